@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/settings/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hushnow {
+
+// The user's preferences: one JSON object of typed values in one file, read
+// once at construction and rewritten whole (atomically) after every change.
+// Every key is kept, including ones this program version does not know, so
+// the parts of the program that keep their own keys here never lose them.
+//
+// Readers take a value only when it is of the asked kind and converts
+// exactly; anything else reads as no value and the caller uses its default.
+// A file that is missing, empty, not JSON or not an object reads as empty
+// (and an unusable one is kept aside, not destroyed, by the first write).
+// Main thread only.
+class Preferences {
+public:
+    explicit Preferences(const QString& file);
+
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    const QString& file() const { return file_.path(); }
+
+    bool contains(std::string_view key) const;
+
+    // A JSON number that a double holds exactly (12 and 12.0 alike).
+    std::optional<double> number(std::string_view key) const;
+    // A JSON number with a whole value in int range: 12 and 12.0 read as 12.
+    std::optional<int> integer(std::string_view key) const;
+    // A JSON boolean, or a number that is exactly 0 or 1.
+    std::optional<bool> flag(std::string_view key) const;
+    // A JSON string.
+    std::optional<std::string> text(std::string_view key) const;
+    // The stored value as it is, for keys with a shape of their own.
+    std::optional<nlohmann::json> value(std::string_view key) const;
+
+    // Each setter rewrites the file. A non-finite number cannot be written in
+    // JSON: its key is removed instead, so the next run reads the default.
+    void setNumber(std::string_view key, double value);
+    void setInteger(std::string_view key, int value);
+    void setFlag(std::string_view key, bool value);
+    void setText(std::string_view key, std::string_view value);
+    void setValue(std::string_view key, nlohmann::json value);
+    void remove(std::string_view key);
+
+private:
+    const nlohmann::json* find(std::string_view key) const;
+    void save();
+
+    AtomicFile file_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace hushnow
