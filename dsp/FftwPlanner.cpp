@@ -1,0 +1,10 @@
+#include "dsp/FftwPlanner.h"
+
+namespace hushnow {
+
+std::mutex& fftwPlannerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace hushnow

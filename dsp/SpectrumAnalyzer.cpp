@@ -1,0 +1,170 @@
+#include "dsp/SpectrumAnalyzer.h"
+
+#include "dsp/FftwPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace hushnow {
+namespace {
+
+// Hann window scaled so its mean square is 1.
+constexpr double windowScale = 0.8165;
+// The FFT's bins are turned into |X[k]| / 256 with X the plain DFT of the
+// windowed block (twice the DFT times 1/512, the scale the levels and the
+// trained profiles are defined in).
+constexpr float magnitudeScale = 1.0f / 256.0f;
+constexpr float magnitudeFloor = 1e-7f;
+
+// Bin index of a frequency, integer part, kept in a range that cannot overflow.
+int binIndex(double hz, double binWidth) {
+    const double bin = hz / binWidth;
+    if (!(bin > 0)) return 0;
+    return int(std::min(bin, 1e6));
+}
+
+double sumOfSquares(const float* magnitudes, int first, int last) {
+    double sum = 0;
+    for (int j = first; j <= last; ++j) sum += double(magnitudes[j]) * double(magnitudes[j]);
+    return sum;
+}
+
+// Power of the bins between two frequencies in dB; bins on an edge count.
+double bandLevelDb(const float* magnitudes, double fromHz, double toHz, double binWidth) {
+    constexpr int lastBin = SpectrumAnalyzer::binCount - 1;
+    const int s = binIndex(fromHz, binWidth);
+    int e = binIndex(toHz, binWidth);
+    if (e > lastBin - 1) {
+        if (s >= SpectrumAnalyzer::binCount) return -120;
+        e = lastBin;
+    } else if (e < std::max(s, 1)) {
+        return -120;
+    }
+    return 10 * std::log10(std::max(sumOfSquares(magnitudes, std::max(s, 1), e), 1e-14));
+}
+
+void bandPowers(const float* magnitudes, double binWidth, SpectrumAnalyzer::BandPowers& powers) {
+    constexpr int lastBin = SpectrumAnalyzer::binCount - 1;
+    const auto& edges = DetectionBands::edges();
+    for (int i = 0; i < DetectionBands::count; ++i) {
+        const double lo = edges[i];
+        const double hi = edges[i + 1];
+        const int s = binIndex(lo, binWidth);
+        int e = binIndex(hi, binWidth);
+        const bool inOneGap = e > lastBin - 1 ? s >= SpectrumAnalyzer::binCount : e < std::max(s, 1);
+        if (inOneGap) {
+            const int c = std::clamp(binIndex((lo + hi) / 2, binWidth), 1, lastBin);
+            powers[i] = double(magnitudes[c]) * double(magnitudes[c]);
+        } else {
+            powers[i] = sumOfSquares(magnitudes, std::max(s, 1), std::min(e, lastBin));
+        }
+    }
+}
+
+}  // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : window_(fftSize), magnitudes_(binCount), ring_(ringSize, 0.0f) {
+    for (int n = 0; n < fftSize; ++n)
+        window_[n] = float(windowScale * (1 - std::cos(2 * std::numbers::pi * n / fftSize)));
+
+    std::lock_guard planner(fftwPlannerMutex());
+    windowed_ = fftwf_alloc_real(fftSize);
+    spectrum_ = fftwf_alloc_complex(binCount + 1);
+    if (windowed_ && spectrum_) {
+        std::fill_n(windowed_, fftSize, 0.0f);
+        plan_ = fftwf_plan_dft_r2c_1d(fftSize, windowed_, spectrum_, FFTW_ESTIMATE);
+    }
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer() {
+    std::lock_guard planner(fftwPlannerMutex());
+    if (plan_) fftwf_destroy_plan(plan_);
+    fftwf_free(spectrum_);
+    fftwf_free(windowed_);
+}
+
+void SpectrumAnalyzer::append(const float* samples, int count) {
+    if (!isEnabled() || count <= 0) return;
+    // Only the last ringSize samples can survive; skip the rest but advance
+    // the write position as if they had been written.
+    int skipped = 0;
+    if (count > ringSize) {
+        skipped = count - ringSize;
+        samples += skipped;
+        count = ringSize;
+    }
+    std::lock_guard guard(lock_);
+    writeIndex_ = (writeIndex_ + skipped) % ringSize;
+    while (count > 0) {
+        const int piece = std::min(count, ringSize - writeIndex_);
+        std::copy_n(samples, piece, ring_.begin() + writeIndex_);
+        writeIndex_ = (writeIndex_ + piece) % ringSize;
+        samples += piece;
+        count -= piece;
+    }
+    primed_ = true;
+}
+
+bool SpectrumAnalyzer::transform() {
+    {
+        std::lock_guard guard(lock_);
+        if (!primed_) return false;
+        int start = writeIndex_ - fftSize;
+        if (start < 0) start += ringSize;
+        const int first = std::min(fftSize, ringSize - start);
+        std::copy_n(ring_.begin() + start, first, windowed_);
+        std::copy_n(ring_.begin(), fftSize - first, windowed_ + first);
+    }
+    if (!plan_) return false;
+
+    for (int n = 0; n < fftSize; ++n) windowed_[n] *= window_[n];
+    fftwf_execute_dft_r2c(plan_, windowed_, spectrum_);
+
+    // Bin 0 carries the DC term and the Nyquist term together, as one complex
+    // value (DC real, Nyquist imaginary); both are real for a real input.
+    const float dc = spectrum_[0][0];
+    const float nyquist = spectrum_[binCount][0];
+    magnitudes_[0] = std::sqrt(dc * dc + nyquist * nyquist) * magnitudeScale;
+    for (int k = 1; k < binCount; ++k) {
+        const float re = spectrum_[k][0];
+        const float im = spectrum_[k][1];
+        magnitudes_[k] = std::sqrt(re * re + im * im) * magnitudeScale;
+    }
+    return true;
+}
+
+std::optional<SpectrumFrame> SpectrumAnalyzer::analyze(double sampleRate) {
+    if (!isEnabled() || !transform()) return std::nullopt;
+
+    std::vector<float> db(binCount);
+    for (int k = 0; k < binCount; ++k) {
+        magnitudes_[k] = std::max(magnitudes_[k], magnitudeFloor);
+        db[k] = float(20 * std::log10(double(magnitudes_[k])));
+    }
+
+    SpectrumFrame frame(std::move(db), sampleRate);
+    const double binWidth = sampleRate / fftSize;
+    frame.lowDb = bandLevelDb(magnitudes_.data(), 20, 250, binWidth);
+    frame.voiceDb = bandLevelDb(magnitudes_.data(), 250, 4000, binWidth);
+    frame.highDb = bandLevelDb(magnitudes_.data(), 4000, 16000, binWidth);
+    BandPowers powers;
+    bandPowers(magnitudes_.data(), binWidth, powers);
+    frame.bandPowers.assign(powers.begin(), powers.end());
+    return frame;
+}
+
+std::optional<SpectrumAnalyzer::BandPowers> SpectrumAnalyzer::analyzeBandPowers(double sampleRate) {
+    BandPowers powers;
+    if (!analyzeBandPowers(sampleRate, powers)) return std::nullopt;
+    return powers;
+}
+
+bool SpectrumAnalyzer::analyzeBandPowers(double sampleRate, BandPowers& powers) {
+    if (!transform()) return false;
+    bandPowers(magnitudes_.data(), sampleRate / fftSize, powers);
+    return true;
+}
+
+}  // namespace hushnow

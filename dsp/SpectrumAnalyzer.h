@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dsp/DetectionBands.h"
+#include "dsp/SpectrumFrame.h"
+
+#include <fftw3.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace hushnow {
+
+// Keeps the latest input samples in a ring and, on request, windows the most
+// recent 2048 and turns them into 1024 magnitude bins.
+//
+// append runs on the audio thread; the lock guards only the ring and is held
+// just for copying samples in or out. The transform runs outside the lock on
+// the analyser's own work areas, so each analyser is queried from one thread
+// at a time. Everything is allocated at construction.
+class SpectrumAnalyzer {
+public:
+    static constexpr int fftSize = 2048;
+    static constexpr int binCount = fftSize / 2;
+    static constexpr int ringSize = 4096;
+    using BandPowers = std::array<double, DetectionBands::count>;
+
+    SpectrumAnalyzer();  // disabled, nothing received yet
+    ~SpectrumAnalyzer();
+    SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
+    SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;
+
+    // Whether append accepts samples and analyze answers. Turning it off keeps
+    // the ring, so a later query answers from the old samples.
+    bool isEnabled() const { return enabled_.load(std::memory_order_acquire); }
+    void setEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_release); }
+
+    // Audio thread. Ignored while disabled; a block longer than the ring
+    // simply overwrites the oldest samples.
+    void append(const float* samples, int count);
+
+    // The latest window as a frame: bins in dB (floor −140), the three broad
+    // band levels and the detection band powers. None while disabled or
+    // before any sample has arrived.
+    std::optional<SpectrumFrame> analyze(double sampleRate);
+
+    // Only the detection band powers, from the unfloored magnitudes; answers
+    // whether enabled or not, none before any sample has arrived.
+    std::optional<BandPowers> analyzeBandPowers(double sampleRate);
+    // The same into the caller's array, for the audio thread: false (and
+    // `powers` untouched) when there is nothing to analyse.
+    bool analyzeBandPowers(double sampleRate, BandPowers& powers);
+
+private:
+    bool transform();  // fills magnitudes_ from the latest window
+
+    std::vector<float> window_;
+    float* windowed_ = nullptr;             // FFTW-aligned, fftSize
+    fftwf_complex* spectrum_ = nullptr;     // FFTW-aligned, binCount + 1
+    fftwf_plan plan_ = nullptr;
+    std::vector<float> magnitudes_;
+
+    std::mutex lock_;  // guards ring_, writeIndex_, primed_
+    std::vector<float> ring_;
+    int writeIndex_ = 0;
+    bool primed_ = false;
+
+    std::atomic<bool> enabled_{false};
+};
+
+}  // namespace hushnow
