@@ -32,7 +32,7 @@ public:
     // Main thread. Clears every section's history before the next block.
     void reset();
 
-    // Main thread: the sections as last set.
+    // Main thread: the sections as last set (valid until the next change).
     std::span<const BiquadCoefficients> coefficients() const;
     int sectionCount() const { return published_.current().count; }
 

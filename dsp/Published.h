@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -35,6 +36,7 @@ public:
 
     // Writer side: replace the object. `next` must not be null.
     void publish(std::unique_ptr<const T> next) {
+        assert(next);
         current_.exchange(next.get(), std::memory_order_seq_cst);
         // Seen after the swap: if the reader entered before this load it may
         // still hold the old object; any later entry reads the new pointer.

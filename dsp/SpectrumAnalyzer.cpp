@@ -108,6 +108,7 @@ void SpectrumAnalyzer::append(const float* samples, int count) {
 }
 
 bool SpectrumAnalyzer::transform() {
+    if (!plan_) return false;
     {
         std::lock_guard guard(lock_);
         if (!primed_) return false;
@@ -117,7 +118,6 @@ bool SpectrumAnalyzer::transform() {
         std::copy_n(ring_.begin() + start, first, windowed_);
         std::copy_n(ring_.begin(), fftSize - first, windowed_ + first);
     }
-    if (!plan_) return false;
 
     for (int n = 0; n < fftSize; ++n) windowed_[n] *= window_[n];
     fftwf_execute_dft_r2c(plan_, windowed_, spectrum_);
