@@ -3,6 +3,8 @@
 #include "app/platform/Diagnostics.h"
 #include "app/settings/NonFiniteNumbers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QFile>
 
 #include <cmath>
@@ -38,7 +40,8 @@ std::optional<double> exactDouble(const nlohmann::json& value) {
 
 }  // namespace
 
-Preferences::Preferences(const QString& file) : file_(file) {
+Preferences::Preferences(const QString& file)
+    : file_(file), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     const std::optional<QByteArray> bytes = file_.read();
     if (!bytes) {
         if (QFile::exists(file)) {
@@ -50,16 +53,18 @@ Preferences::Preferences(const QString& file) : file_(file) {
     if (bytes->trimmed().isEmpty()) return;  // an empty file holds no settings; nothing to keep
     nlohmann::json parsed = nlohmann::json::parse(nullNonFiniteNumbers(bytes->toStdString()), nullptr, false);
     if (parsed.is_object()) {
-        values_ = std::move(parsed);
+        *values_ = std::move(parsed);
         return;
     }
     Diagnostics::log(QStringLiteral("%1 is not a JSON object; using the default settings").arg(file));
     file_.keepAsideBeforeNextWrite();
 }
 
+Preferences::~Preferences() = default;
+
 const nlohmann::json* Preferences::find(std::string_view key) const {
-    const auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &*it;
+    const auto it = values_->find(key);
+    return it == values_->end() ? nullptr : &*it;
 }
 
 bool Preferences::contains(std::string_view key) const { return find(key) != nullptr; }
@@ -110,19 +115,19 @@ void Preferences::setFlag(std::string_view key, bool value) { setValue(key, valu
 void Preferences::setText(std::string_view key, std::string_view value) { setValue(key, std::string(value)); }
 
 void Preferences::setValue(std::string_view key, nlohmann::json value) {
-    values_[std::string(key)] = std::move(value);
+    (*values_)[std::string(key)] = std::move(value);
     save();
 }
 
 void Preferences::remove(std::string_view key) {
-    const auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    const auto it = values_->find(key);
+    if (it != values_->end()) values_->erase(it);
     save();
 }
 
 void Preferences::save() {
     // Text that is not valid UTF-8 is written with U+FFFD rather than failing the whole file.
-    const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     file_.write(QByteArray::fromStdString(text));
 }
 

@@ -2,10 +2,11 @@
 
 #include "app/settings/AtomicFile.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ namespace hushnow {
 class Preferences {
 public:
     explicit Preferences(const QString& file);
+    ~Preferences();
 
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
@@ -58,7 +60,9 @@ private:
     void save();
 
     AtomicFile file_;
-    nlohmann::json values_ = nlohmann::json::object();
+    // Behind a pointer so that the many users of the settings do not all
+    // compile the whole JSON library.
+    std::unique_ptr<nlohmann::json> values_;
 };
 
 }  // namespace hushnow
