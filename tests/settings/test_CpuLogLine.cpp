@@ -27,11 +27,12 @@ TEST(CpuLogLine, WritesEveryValueInOrder) {
 }
 
 TEST(CpuLogLine, DecimalPointDoesNotFollowTheLocale) {
-    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
     CpuLogLine line;
     line.cpuPercent = 2.5;
-    EXPECT_EQ(line.text().substr(0, 9), "cpu 2.5% ");
-    if (german) std::setlocale(LC_NUMERIC, "C");
+    const std::string text = line.text();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(text.substr(0, 9), "cpu 2.5% ");
 }
 
 }  // namespace
