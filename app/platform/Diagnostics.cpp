@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <ctime>
@@ -15,13 +16,6 @@
 
 namespace hushnow::Diagnostics {
 namespace {
-
-QString oneLine(const QString& message) {
-    QString text = message;
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    return text;
-}
 
 int openForAppend(const QByteArray& path) {
     int fd;
@@ -67,7 +61,7 @@ QString timestamp() {
 
 void log(const QString& message) {
     try {
-        const QString line = timestamp() + QLatin1String("  ") + oneLine(message) + QLatin1Char('\n');
+        const QString line = timestamp() + QLatin1String("  ") + message + QLatin1Char('\n');
         append(line.toUtf8());
     } catch (...) {
         // Logging never fails towards the caller, not even when memory runs out.
@@ -76,7 +70,11 @@ void log(const QString& message) {
 
 void log(std::string_view utf8Message) {
     try {
-        log(QString::fromUtf8(utf8Message.data(), static_cast<qsizetype>(utf8Message.size())));
+        // Text that is not UTF-8 cannot be written without loss: write nothing.
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString message = decoder(QByteArrayView(utf8Message.data(), qsizetype(utf8Message.size())));
+        if (decoder.hasError()) return;
+        log(message);
     } catch (...) {
     }
 }

@@ -15,9 +15,8 @@ namespace hushnow {
 // fails towards the caller; a log that cannot be written leaves no trace.
 namespace Diagnostics {
 
-// A line break inside the message is written as the two characters \n (or
-// \r), so every call stays one line and no message can forge another entry.
-void log(std::string_view utf8Message);  // invalid UTF-8 becomes U+FFFD
+// The message is written as it is; one with a line break spans two lines.
+void log(std::string_view utf8Message);  // text that is not UTF-8 is not written
 void log(const QString& message);
 void log(const char* utf8Message);
 

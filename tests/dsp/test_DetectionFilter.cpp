@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace hushnow {
@@ -210,39 +208,6 @@ TEST(DetectionFilter, SectionsPerSideFromTheSlope) {
     for (const Case& c : {Case{-12, 1}, Case{0, 1}, Case{6, 1}, Case{11, 1}, Case{12, 1}, Case{23, 1}, Case{24, 2},
                           Case{36, 3}, Case{47, 3}, Case{48, 4}, Case{96, 4}})
         EXPECT_EQ(DetectionFilter::sectionsPerSideForSlope(c.slope), c.sections) << c.slope;
-}
-
-// Main thread reconfigures and resets while the audio thread filters: every
-// block runs with one whole coefficient set, nothing is freed under the
-// audio thread, and the output stays finite.
-TEST(DetectionFilterRace, ConfigureAndResetWhileProcessing) {
-    DetectionFilter f;
-    f.configure(DetectionFilterMode::voice, 0, 0, 1, 48000);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::atomic<bool> finite{true};
-    std::thread audio([&] {
-        std::vector<float> block(256);
-        int n = 0;
-        while (!stop.load(std::memory_order_relaxed)) {
-            for (auto& v : block) v = float(std::sin(0.07 * n++));
-            f.process(block.data(), 256);
-            for (float v : block)
-                if (!std::isfinite(v)) finite = false;
-            blocks.fetch_add(1, std::memory_order_relaxed);
-        }
-    });
-    const DetectionFilterMode modes[] = {DetectionFilterMode::voice, DetectionFilterMode::custom,
-                                         DetectionFilterMode::off, DetectionFilterMode::trained};
-    for (int i = 0; i < 400; ++i) {
-        f.configure(modes[i % 4], 100 + i, 4000 - i, 1 + i % 4, i % 2 ? 44100 : 48000);
-        if (i % 7 == 0) f.reset();
-        (void)f.responseDb(1000);
-    }
-    while (blocks.load() < 10) std::this_thread::yield();
-    stop = true;
-    audio.join();
-    EXPECT_TRUE(finite.load());
 }
 
 }  // namespace

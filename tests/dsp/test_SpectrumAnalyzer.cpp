@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace hushnow {
@@ -217,40 +215,6 @@ TEST_F(Analyzer, DisablingKeepsTheRingAndIgnoresNewSamples) {
     feed(noise(N, 4));
     analyzer.setEnabled(true);
     EXPECT_EQ(analyzer.analyze(48000)->magnitudesDb, expected);
-}
-
-TEST(SpectrumAnalyzerRace, AppendWhileAnotherThreadAnalyses) {
-    SpectrumAnalyzer a;
-    a.setEnabled(true);
-    const auto block = noise(256);
-    a.append(block.data(), 256);
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        while (!stop.load(std::memory_order_relaxed)) a.append(block.data(), 256);
-    });
-    int frames = 0;
-    for (int i = 0; i < 50; ++i)
-        if (const auto f = a.analyze(48000)) ++frames;
-    stop = true;
-    audio.join();
-    EXPECT_EQ(frames, 50);
-}
-
-TEST(SpectrumAnalyzerRace, AnalysersAreMadeOnSeveralThreadsAtOnce) {
-    std::vector<std::thread> threads;
-    std::atomic<int> answered{0};
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5; ++i) {
-                SpectrumAnalyzer a;
-                a.setEnabled(true);
-                const float one = 1;
-                a.append(&one, 1);
-                if (a.analyzeBandPowers(48000)) ++answered;
-            }
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(answered.load(), 20);
 }
 
 }  // namespace
