@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dsp/SpectrumFrame.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace hushnow {
+
+// Three meters under the spectrum: the low, voice and high ranges' levels.
+class BandMetersRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double silentDb = -120;
+
+    explicit BandMetersRow(QWidget* parent = nullptr);
+
+    // Filled part of a meter: -80 dB empty, 0 dB full.
+    static double fraction(double levelDb);
+    // "%.0f", or "--" at or below -119 dB.
+    static QString valueText(double levelDb);
+
+    void setFrame(const std::optional<SpectrumFrame>& frame);
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+    double lowDb() const { return lowDb_; }
+    double voiceDb() const { return voiceDb_; }
+    double highDb() const { return highDb_; }
+
+    void paint(QPainter& painter, QSizeF size) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double lowDb_ = silentDb;
+    double voiceDb_ = silentDb;
+    double highDb_ = silentDb;
+    bool compact_ = false;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dsp/LevelHistory.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace hushnow {
+
+class Settings;
+
+// The level over time: the detector's envelope against the threshold recorded
+// with each sample, what the side-chain removed, the part over the threshold
+// and the trigger runs. `compact` is the control panel's small form.
+class LevelScopeGraph : public QWidget {
+    Q_OBJECT
+public:
+    explicit LevelScopeGraph(Settings& settings, QWidget* parent = nullptr);
+
+    void setHistory(std::vector<LevelHistorySample> history, int capacity);
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+
+    // Paints into any device (the widget, or an image for tests and benchmarks).
+    void paint(QPainter& painter, QSizeF size) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Settings& settings_;
+    std::vector<LevelHistorySample> history_;
+    int capacity_ = LevelHistory::monitorCapacity;
+    bool compact_ = false;
+};
+
+}  // namespace hushnow

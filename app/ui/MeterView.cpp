@@ -1,0 +1,94 @@
+#include "app/ui/MeterView.h"
+
+#include "app/ui/Theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hushnow {
+
+namespace {
+
+constexpr double cornerRadius = 3;
+constexpr double markWidth = 2;
+constexpr int animationMs = 50;
+
+}  // namespace
+
+MeterView::MeterView(QWidget* parent)
+    : QWidget(parent), animation_(new QPropertyAnimation(this, "shownLevelFraction", this)) {
+    animation_->setDuration(animationMs);
+    animation_->setEasingCurve(QEasingCurve::Linear);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+double MeterView::fraction(double levelDb, double floorDb) {
+    if (std::isnan(levelDb)) return 0;
+    if (!(floorDb < 0)) return levelDb >= 0 ? 1 : 0;  // no span to map into
+    return std::clamp((levelDb - floorDb) / (0 - floorDb), 0.0, 1.0);
+}
+
+double MeterView::barWidth(double levelDb, double floorDb, double width) {
+    return std::max(fraction(levelDb, floorDb) * width, 0.0);
+}
+
+double MeterView::markX(double levelDb, double floorDb, double width) {
+    return std::max(fraction(levelDb, floorDb) * width - 1, 0.0);
+}
+
+void MeterView::setLevels(double levelDb, double peakHoldDb, double thresholdDb, double floorDb) {
+    const bool levelMoved = levelDb != levelDb_ || floorDb != floorDb_;
+    const bool marksMoved = peakHoldDb != peakHoldDb_ || thresholdDb != thresholdDb_;
+    levelDb_ = levelDb;
+    peakHoldDb_ = peakHoldDb;
+    thresholdDb_ = thresholdDb;
+    floorDb_ = floorDb;
+    if (levelMoved) {
+        animation_->stop();
+        animation_->setStartValue(shownFraction_);
+        animation_->setEndValue(fraction(levelDb_, floorDb_));
+        animation_->start();
+    }
+    if (marksMoved) update();
+}
+
+void MeterView::setShownLevelFraction(double fraction) {
+    shownFraction_ = fraction;
+    update();
+}
+
+QSize MeterView::sizeHint() const { return {160, 12}; }
+
+void MeterView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const double w = width(), h = height();
+
+    QPainterPath track;
+    track.addRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
+    p.fillPath(track, Theme::color(ThemeColor::primary, pal, 0.08));
+
+    const double barW = std::max(shownFraction_ * w, 0.0);
+    if (barW > 0) {
+        QLinearGradient gradient(0, 0, barW, 0);
+        gradient.setColorAt(0.0, Theme::color(ThemeColor::green, pal));
+        gradient.setColorAt(0.25, Theme::color(ThemeColor::green, pal));
+        gradient.setColorAt(0.5, Theme::color(ThemeColor::yellow, pal));
+        gradient.setColorAt(0.75, Theme::color(ThemeColor::orange, pal));
+        gradient.setColorAt(1.0, Theme::color(ThemeColor::red, pal));
+        QPainterPath bar;
+        bar.addRoundedRect(QRectF(0, 0, barW, h), std::min(cornerRadius, barW / 2), cornerRadius);
+        p.fillPath(bar, gradient);
+    }
+
+    p.fillRect(QRectF(markX(peakHoldDb_, floorDb_, w), 0, markWidth, h), Theme::color(ThemeColor::primary, pal, 0.6));
+    p.fillRect(QRectF(markX(thresholdDb_, floorDb_, w), 0, markWidth, h), Theme::color(ThemeColor::accent, pal));
+}
+
+}  // namespace hushnow

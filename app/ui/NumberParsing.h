@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hushnow {
+
+// What a user types into a number field, and the text such a field starts with.
+// Units are stripped, never converted; only a "k" suffix scales.
+namespace NumberParsing {
+
+// "2k", "2 kHz" -> 2000; "-45 dBFS" -> -45; "4:1" -> 4; "1,000" -> 1000.
+// No value for empty text, leftovers ("3k5", "abc") or not-a-number.
+std::optional<double> parse(std::string_view text);
+
+// The nearest integer ("-45", "1000") when the value is within 0.05 of it,
+// otherwise one decimal ("-45.3").
+std::string plain(double value);
+
+}  // namespace NumberParsing
+
+}  // namespace hushnow

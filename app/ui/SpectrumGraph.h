@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dsp/SpectrumFrame.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace hushnow {
+
+class Settings;
+
+// The spectrum on a logarithmic axis, shaded where the detector listens, with
+// the trained profiles' shape or the side-chain filter's response over it.
+class SpectrumGraph : public QWidget {
+    Q_OBJECT
+public:
+    using FilterResponse = std::function<double(double hz)>;
+
+    explicit SpectrumGraph(Settings& settings, QWidget* parent = nullptr);
+
+    void setFrame(std::optional<SpectrumFrame> frame);
+    void setCombinedWeights(std::optional<std::vector<float>> weights);
+    void setFilterResponse(FilterResponse response);
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+
+    void paint(QPainter& painter, QSizeF size) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Settings& settings_;
+    std::optional<SpectrumFrame> frame_;
+    std::optional<std::vector<float>> weights_;
+    FilterResponse response_;
+    bool compact_ = false;
+};
+
+}  // namespace hushnow

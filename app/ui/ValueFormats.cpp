@@ -1,0 +1,19 @@
+#include "app/ui/ValueFormats.h"
+
+#include <cmath>
+
+namespace hushnow::ValueFormats {
+
+QString printf(const char* format, double value) { return QString::asprintf(format, value); }
+
+QString milliseconds(double ms) {
+    const double truncated = std::trunc(ms);
+    return QStringLiteral("%1 ms").arg(std::isfinite(truncated) ? QString::number(truncated, 'f', 0) : QString::number(ms));
+}
+
+QString frequency(double hz) {
+    if (hz >= 1000) return QString::asprintf("%.1f kHz", hz / 1000);
+    return QString::asprintf("%.0f Hz", hz);
+}
+
+}  // namespace hushnow::ValueFormats
