@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/platform/AudioBufferView.h"
+#include "app/platform/AudioDeviceService.h"
+#include "app/platform/AudioPlatform.h"
+#include "app/platform/PlaybackEngine.h"
+#include "dsp/PassthroughRing.h"
+#include "dsp/ToneShape.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hushnow {
+
+// The program's playback side: audition and test tones, the processed
+// microphone signal passed through from the monitor, and the recordings made
+// while training, all on one output device with an engine of its own.
+//
+// Every member is called on the main thread except the two render callbacks,
+// which run on the engine's output thread (real-time). The values both sides
+// touch (target amplitude and frequency, shape, the pass-through flag) are
+// atomics; the generator state belongs to the output thread alone.
+class AudioOutput : public QObject {
+    Q_OBJECT
+public:
+    // The engine is injected (tests give a fake or a PulsePlaybackEngine on a
+    // private server); devices: the device-property service used for
+    // selectOutputDevice lookups. Nothing starts here.
+    explicit AudioOutput(std::unique_ptr<PlaybackEngine> engine,
+                         AudioDeviceService& devices = AudioPlatform::deviceService(),
+                         QObject* parent = nullptr);
+    ~AudioOutput() override;  // stops the engine
+
+    // A tone is meant to be sounding.
+    bool isAuditioning() const { return isAuditioning_; }
+    void setIsAuditioning(bool value);
+    // A recording is playing.
+    bool isPlaying() const { return isPlaying_; }
+
+    // Pass-through, written by the monitor: the capture thread writes the
+    // ring and the output thread reads it while the flag is on.
+    PassthroughRing& ring() { return ring_; }
+    bool isPassingThrough() const { return isPassingThrough_.load(std::memory_order_relaxed); }
+    void setPassingThrough(bool value) { isPassingThrough_.store(value, std::memory_order_relaxed); }
+
+    // Builds and starts the engine once; after a failure the next call
+    // tries again.
+    void startIfNeeded();
+    bool isStarted() const { return started_; }
+    // Routes the engine to the output device with this unique id; an absent
+    // id or one that names no output device leaves it where it is.
+    void selectOutputDevice(const std::optional<QString>& uid);
+    // Glides the tone generator to a frequency (Hz) at a level derived from
+    // the spectrum's dB at that frequency.
+    void audition(double frequency, double levelDb, ToneShape shape);
+    // Fades the tone out.
+    void silence();
+    // A 1 kHz sine for 0.6 s.
+    void testTone();
+    // Plays a recording file; isPlaying while it plays.
+    void play(const QString& path);
+    void stopPlayback();
+    // On quit: silence, stop playback, stop the engine.
+    void stop();
+
+    double sampleRate() const { return sampleRate_; }
+    double targetFrequency() const { return targetFrequency_.load(std::memory_order_relaxed); }
+    double targetAmplitude() const { return targetAmplitude_.load(std::memory_order_relaxed); }
+    void setTargetAmplitude(double value) { targetAmplitude_.store(value, std::memory_order_relaxed); }
+    ToneShape shape() const { return shape_.load(std::memory_order_relaxed); }
+
+    // The two render callbacks (output thread). They fill every channel of
+    // the buffer; the engine sums them into its one stereo output.
+    void render(const AudioBufferView& buffer);
+    void renderPassthrough(const AudioBufferView& buffer);
+
+    // Generator state, for tests that look at the glides (output thread).
+    double currentFrequency() const { return currentFrequency_; }
+    double currentAmplitude() const { return currentAmplitude_; }
+    double phase() const { return phase_; }
+
+signals:
+    void isAuditioningChanged(bool isAuditioning);
+    void isPlayingChanged(bool isPlaying);
+
+private:
+    void setIsPlaying(bool value);
+    void renderMix(const AudioBufferView& buffer);  // the engine's callback: both sources summed
+    // Reads n frames of the ring into the scratch; nothing while pass-through is off.
+    const float* pullPassthrough(int frames);
+
+    std::unique_ptr<PlaybackEngine> engine_;
+    AudioDeviceService& devices_;
+
+    bool isAuditioning_ = false;
+    bool isPlaying_ = false;
+    bool started_ = false;
+    bool graphBuilt_ = false;
+    // Counts recordings so the completion of one that was replaced does not
+    // clear the flag of the one playing now.
+    std::uint64_t playbackGeneration_ = 0;
+
+    PassthroughRing ring_{PassthroughRing::outputEngineCapacity, PassthroughRing::outputEngineTargetFill};
+    std::atomic<bool> isPassingThrough_{false};
+
+    std::atomic<double> targetFrequency_{440};
+    std::atomic<double> targetAmplitude_{0};
+    std::atomic<ToneShape> shape_{ToneShape::sine};
+
+    // Output thread only.
+    std::vector<float> passthroughScratch_ = std::vector<float>(8192, 0.0f);
+    double phase_ = 0;
+    double currentAmplitude_ = 0;
+    double currentFrequency_ = 440;
+    std::uint64_t noiseState_ = 0x12345678;
+
+    // Written only while the engine is stopped.
+    double sampleRate_ = 48000;
+};
+
+}  // namespace hushnow
