@@ -151,8 +151,11 @@ void EditableValue::paintEvent(QPaintEvent*) {
     }
     p.setFont(readoutFont());
     p.setPen(Theme::color(ThemeColor::secondary, palette()));
-    p.drawText(r.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-               Qt::AlignCenter | Qt::TextSingleLine, displayText());
+    const QRectF textRect = r.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    // A box too narrow for the text shows its start rather than cutting both ends.
+    const QString text = QFontMetrics(readoutFont()).elidedText(displayText(), Qt::ElideRight,
+                                                                static_cast<int>(std::ceil(textRect.width())));
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
 void EditableValue::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -20,6 +20,8 @@ namespace hushnow {
 namespace {
 
 constexpr std::chrono::milliseconds livePeriod{1000 / 15};
+constexpr int sheetWidth = 520;
+constexpr int padding = 20;
 constexpr double silenceDb = -119;
 
 // A small stack of a label over its value.
@@ -47,10 +49,10 @@ TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelo
       explanation_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)) {
     setModal(true);
     setWindowTitle(QStringLiteral("Transfer curve"));
-    setFixedWidth(520);
+    setFixedWidth(sheetWidth);
 
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 20, 20, 20);
+    stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(16);
 
     auto* header = new QHBoxLayout;
@@ -124,6 +126,9 @@ void TransferCurveSheet::showSettings() {
     ratio_->setValue(settings_.ratio());
     knee_->setValue(settings_.kneeDb());
     explanation_->setText(explanation(settings_.ratio(), settings_.kneeDb()));
+    // The window sizes itself from its minimum, which a wrapping label does not
+    // raise by itself; the sheet's width is fixed, so its lines are known.
+    explanation_->setMinimumHeight(explanation_->heightForWidth(sheetWidth - 2 * padding));
     TransferCurveView::Inputs inputs = curve_->inputs();
     inputs.thresholdDb = settings_.thresholdDb();
     inputs.ratio = settings_.ratio();

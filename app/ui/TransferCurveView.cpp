@@ -15,7 +15,9 @@ TransferCurveView::TransferCurveView(QWidget* parent) : QWidget(parent) {
 }
 
 void TransferCurveView::setInputs(const Inputs& inputs) {
+    const bool formChanged = inputs.detailed != inputs_.detailed;
     inputs_ = inputs;
+    if (formChanged) updateGeometry();
     update();
 }
 

@@ -1,0 +1,361 @@
+// Renders each interface view with representative state and saves PNGs, once
+// in a light and once in a dark palette:  hushnow-snapshots [output folder]
+
+#include "app/settings/Settings.h"
+#include "app/ui/BandMetersRow.h"
+#include "app/ui/CheckBoxRow.h"
+#include "app/ui/Divider.h"
+#include "app/ui/EditableValue.h"
+#include "app/ui/FlowRow.h"
+#include "app/ui/GainReductionMeter.h"
+#include "app/ui/InfoHint.h"
+#include "app/ui/InfoStrip.h"
+#include "app/ui/LabelledSlider.h"
+#include "app/ui/LevelScopeGraph.h"
+#include "app/ui/LinkButton.h"
+#include "app/ui/MeterView.h"
+#include "app/ui/SegmentedPicker.h"
+#include "app/ui/SpectrumGraph.h"
+#include "app/ui/SymbolLabel.h"
+#include "app/ui/Symbols.h"
+#include "app/ui/TextLabel.h"
+#include "app/ui/Theme.h"
+#include "app/ui/ToggleSwitch.h"
+#include "app/ui/TransferCurveSheet.h"
+#include "app/ui/TransferCurveView.h"
+#include "app/ui/ValueFormats.h"
+#include "app/ui/WaveformGraph.h"
+#include "dsp/CompressorCurve.h"
+#include "dsp/DetectionFilter.h"
+#include "tools/hushnow-snapshots/SampleData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace hushnow;
+
+namespace {
+
+QDir outputDir;
+QString paletteName;
+
+// Lets animations (meter widths, the hint's fade) finish.
+void settle(int ms = 150) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// With HUSHNOW_SNAPSHOTS_GEOMETRY set, prints where every widget ended up, for
+// finding layout faults that a picture only hints at.
+void printGeometry(const QString& name, QWidget* root) {
+    if (!qEnvironmentVariableIsSet("HUSHNOW_SNAPSHOTS_GEOMETRY")) return;
+    std::printf("%s: window %dx%d, minimum %dx%d\n", qPrintable(name), root->width(), root->height(),
+                root->minimumSizeHint().width(), root->minimumSizeHint().height());
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const QPoint at = w->mapTo(root, QPoint());
+        std::printf("  %s %d,%d %dx%d\n", w->metaObject()->className(), at.x(), at.y(), w->width(), w->height());
+    }
+}
+
+void save(const QString& name, QWidget* shown) {
+    printGeometry(name, shown);
+    const QString file = outputDir.filePath(name + "-" + paletteName + ".png");
+    if (!shown->grab().save(file)) std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    else std::printf("%s\n", qPrintable(file));
+}
+
+// Saves `content` on a window-coloured card with 16 pixels around it.
+void shoot(const QString& name, QWidget* content) {
+    QWidget card;
+    card.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(content);
+    card.adjustSize();
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.show();
+    settle();
+    save(name, &card);
+}
+
+// Saves a window as it would open (the sheets).
+void shootWindow(const QString& name, std::unique_ptr<QWidget> window) {
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    window->adjustSize();
+    settle();
+    save(name, window.get());
+}
+
+QWidget* column(std::initializer_list<QWidget*> children, int spacing = 8) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget* c : children) l->addWidget(c);
+    return w;
+}
+
+QWidget* row(std::initializer_list<QWidget*> children, int spacing = 8) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (QWidget* c : children) l->addWidget(c);
+    return w;
+}
+
+template <typename W>
+W* sized(W* w, int width, int height) {
+    w->setFixedSize(width, height);
+    return w;
+}
+
+QWidget* caption(const QString& text) { return new TextLabel(text, TextStyle::caption2, ThemeColor::secondary); }
+
+void meters() {
+    struct Level {
+        double level, peak;
+    };
+    auto* panel = new QWidget;
+    auto* grid = new QVBoxLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (Level l : {Level{-80, -70}, Level{-45, -38}, Level{-30, -22}, Level{-12, -6}, Level{3, 3}}) {
+        auto* m = new MeterView;
+        m->setFixedSize(348, 12);
+        m->setLevels(l.level, l.peak, -28, -60);
+        grid->addWidget(caption(QString::asprintf("level %.0f, peak %.0f, threshold -28, floor -60", l.level, l.peak)));
+        grid->addWidget(m);
+    }
+    auto* status = new MeterView;
+    status->setFixedSize(160, 14);
+    status->setLevels(-35, -20, -28, -100);
+    grid->addWidget(caption("status bar: level -35, peak -20, threshold -28, floor -100"));
+    grid->addWidget(status);
+    for (double gr : {0.0, 6.0, 12.0, 30.0}) {
+        auto* g = new GainReductionMeter;
+        g->setFixedSize(348, 8);
+        g->setReduction(gr, 24);
+        grid->addWidget(caption(QString::asprintf("gain reduction %.0f of 24 dB", gr)));
+        grid->addWidget(g);
+    }
+    shoot("meters", panel);
+}
+
+TransferCurveView* curve(TransferCurveView::Inputs in, int w, int h) {
+    auto* v = new TransferCurveView;
+    v->setInputs(in);
+    v->setFixedSize(w, h);
+    return v;
+}
+
+void transferCurves() {
+    const double makeup = CompressorCurve::gainReductionDb(0, -28, 4, 6);
+    shoot("transfer-curve",
+          row({column({caption("quiet room, ratio 4"), curve({-28, 4, 6, -40, 0, false}, 220, 150)}),
+               column({caption("over the threshold"), curve({-28, 4, 6, -12, 0, false}, 220, 150)}),
+               column({caption("auto make-up"), curve({-28, 4, 6, -12, makeup, false}, 220, 150)}),
+               column({caption("ratio 1, threshold -80"), curve({-80, 1, 12, -50, 0, false}, 220, 150)})},
+              16));
+    shoot("transfer-curve-detailed", row({curve({-28, 4, 6, -12, 0, true}, 420, 420),
+                                          curve({-40, 6, 12, -20, CompressorCurve::gainReductionDb(0, -40, 6, 12), true},
+                                                420, 420)},
+                                         16));
+}
+
+void sheet(Settings& settings) {
+    shootWindow("transfer-curve-sheet", std::make_unique<TransferCurveSheet>(settings, [] { return -14.0; }));
+}
+
+void levelScopes(Settings& settings) {
+    const auto history = snapshots::talkingRoom(LevelHistory::monitorCapacity, settings.thresholdDb(), 4, 6);
+    const int capacity = LevelHistory::monitorCapacity;
+    auto level = [&](bool compact, std::vector<LevelHistorySample> h, int w, int height) {
+        auto* g = new LevelScopeGraph(settings);
+        g->setCompact(compact);
+        g->setHistory(std::move(h), capacity);
+        g->setFixedSize(w, height);
+        return g;
+    };
+    settings.setDetectionFilterMode(DetectionFilterMode::voice);
+    shoot("level-scope", column({caption("voice circuit: the grey area is what the filter removed"),
+                                 level(false, history, 1000, 300)}));
+    shoot("level-scope-compact",
+          column({caption("full history"), level(true, history, 348, 74), caption("the newest 120 samples"),
+                  level(true, std::vector(history.end() - 120, history.end()), 348, 74), caption("no samples"),
+                  level(true, {}, 348, 74)}));
+    settings.setDetectionFilterMode(DetectionFilterMode::off);
+    shoot("level-scope-off", column({caption("full range: no raw area"), level(false, history, 600, 150),
+                                     caption("no samples"), level(false, {}, 600, 150)}));
+
+    auto wave = [&](bool output) {
+        auto* g = new WaveformGraph;
+        g->setHistory(history, capacity);
+        g->setShowsOutput(output);
+        g->setFixedSize(1000, 300);
+        return g;
+    };
+    shoot("waveform", column({caption("with the output shape"), wave(true), caption("input only"), wave(false)}));
+}
+
+void spectra(Settings& settings) {
+    const SpectrumFrame frame = snapshots::voiceSpectrum();
+    const std::vector<float> weights = snapshots::talkingWeights();
+    settings.setSidechainHighpassHz(150);
+    settings.setSidechainLowpassHz(6000);
+    auto graph = [&](bool compact, bool withFrame, int w, int h) {
+        auto* g = new SpectrumGraph(settings);
+        g->setCompact(compact);
+        if (withFrame) g->setFrame(frame);
+        g->setCombinedWeights(weights);
+        const DetectionFilterMode mode = settings.detectionFilterMode();
+        const double hp = mode == DetectionFilterMode::voice ? 300 : settings.sidechainHighpassHz();
+        const double lp = mode == DetectionFilterMode::voice ? 3500 : settings.sidechainLowpassHz();
+        g->setFilterResponse([hp, lp](double hz) { return DetectionFilter::responseDb(hz, hp, lp, 1, 48000); });
+        g->setFixedSize(w, h);
+        return g;
+    };
+    auto bands = [&](bool compact, int w) {
+        auto* b = new BandMetersRow;
+        b->setCompact(compact);
+        b->setFrame(frame);
+        b->setFixedWidth(w);
+        return b;
+    };
+    for (DetectionFilterMode mode : allCases<DetectionFilterMode>()) {
+        settings.setDetectionFilterMode(mode);
+        const QString name = QString::fromUtf8(rawValue(mode).data(), static_cast<qsizetype>(rawValue(mode).size()));
+        shoot("spectrum-" + name,
+              row({column({graph(false, true, 600, 250), bands(true, 600)}, 6),
+                   column({caption("control panel"), graph(true, true, 348, 56)}, 6)},
+                  16));
+    }
+    settings.setDetectionFilterMode(DetectionFilterMode::off);
+    shoot("spectrum-empty", row({graph(false, false, 600, 250), graph(true, false, 348, 56)}, 16));
+    auto* empty = new BandMetersRow;
+    empty->setFixedWidth(348);
+    shoot("band-meters", column({caption("full"), bands(false, 600), caption("compact"), bands(true, 348),
+                                 caption("no frame"), empty}));
+}
+
+void controls(Settings& settings, InfoHint& hint) {
+    auto* detector = new SegmentedPicker({"Peak", "RMS"});
+    detector->setTitle("Detector");
+    detector->setCurrentIndex(1);
+    auto* circuit = new SegmentedPicker({"Full range", "Voice", "Custom", "Trained"});
+    circuit->setCurrentIndex(2);
+    auto* display = new SegmentedPicker({"Level", "Waveform"});
+    display->setFixedWidth(170);
+
+    auto* on = new ToggleSwitch;
+    on->setChecked(true);
+    auto* off = new ToggleSwitch;
+    auto* link = new LinkButton("Set to current room");
+    auto* enlarge = new LinkButton("enlarge");
+    enlarge->setSymbolName("arrow.up.left.and.arrow.down.right");
+    auto* check = new CheckBoxRow("Auto make-up", TextStyle::caption);
+    check->setChecked(true);
+    auto* sign = new CheckBoxRow("Show sign", TextStyle::body);
+    auto* audition = new CheckBoxRow("Hear the frequency under the pointer", TextStyle::caption);
+    audition->setSymbolName("headphones");
+
+    auto* threshold = new LabelledSlider("Threshold", -100, 0, [&settings](double v) {
+        return settings.displayLevel(v, true);
+    });
+    threshold->setRowLayout({.labelWidth = 80, .valueWidth = 90, .spacing = 8});
+    threshold->setValue(-28);
+    auto* highCut = new LabelledSlider("High cut", 500, 18000, ValueFormats::frequency, SliderScale::logarithmic);
+    highCut->setRowLayout({.labelWidth = 60, .valueWidth = 62, .spacing = 8});
+    highCut->setValue(3500);
+    auto* attack = new LabelledSlider("Attack", 1, 500, ValueFormats::milliseconds, SliderScale::linear,
+                                      ValueReadout::plain);
+    attack->setRowLayout({.labelWidth = 78, .valueWidth = 58, .spacing = 8});
+    attack->setValue(50);
+
+    auto* hovered = new EditableValue(-28, -100, 0, [](double v) { return ValueFormats::printf("%.1f dBFS", v); });
+    hovered->setFixedWidth(90);
+    auto* editing = new EditableValue(3500, 500, 18000, ValueFormats::frequency);
+    editing->setFixedWidth(62);
+
+    auto* chips = new QWidget;
+    auto* flow = new FlowRow(10, chips);
+    for (const char* name : {"Talking", "Laughing", "Chairs scraping", "Door slam", "Whistle", "Clapping"}) {
+        auto* chip = new CheckBoxRow(name, TextStyle::caption2);
+        chip->setChecked(name[0] != 'D');
+        flow->addWidget(chip);
+    }
+    chips->setFixedWidth(300);
+    chips->setFixedHeight(flow->heightForWidth(300));
+
+    auto* symbols = new QWidget;
+    auto* symbolFlow = new FlowRow(6, symbols);
+    for (const auto& [name, material] : Symbols::table())
+        symbolFlow->addWidget(new SymbolLabel(name, TextStyle::title2, ThemeColor::primary));
+    symbolFlow->addWidget(new SymbolLabel("no.such.symbol", TextStyle::title2, ThemeColor::red));
+    symbols->setFixedWidth(348);
+    symbols->setFixedHeight(symbolFlow->heightForWidth(348));
+
+    auto* fallbackStrip = new InfoStrip(new InfoHint(symbols), "Point at anything to see what it does.");
+    hint.set("Ratio", "How hard what is over the threshold gets pulled down. At 4:1, four decibels of extra input buy "
+                      "one decibel of extra output. You can count the slope off the transfer curve.");
+    auto* hintStrip = new InfoStrip(&hint, "Point at anything to see what it does.");
+
+    auto* panel = column({detector, circuit, display, row({on, off, link, enlarge}, 14), row({check, sign}, 14), audition,
+                          new Divider, threshold, highCut, attack, row({caption("readout, hovered:"), hovered}),
+                          row({caption("readout, editing:"), editing}), caption("profile chips in 300 pixels:"), chips,
+                          caption("every symbol, then an unknown name (falls back to the ear):"), symbols,
+                          fallbackStrip, hintStrip},
+                         8);
+    panel->setFixedWidth(420);
+
+    // The hover face needs the pointer over the readout, the editing face a double click.
+    QTimer::singleShot(0, [hovered, editing] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 8), QPointF(80, 8), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(hovered, &move);
+        editing->beginEditing();
+        editing->setText("1.2k");
+    });
+    shoot("controls", panel);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    outputDir = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
+    if (!outputDir.mkpath(".")) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outputDir.path()));
+        return 1;
+    }
+    // The views read a settings store; this one lives in a scratch folder, never the user's.
+    QTemporaryDir scratch;
+    Settings settings(scratch.filePath("settings.json"));
+
+    for (const auto& [name, palette] : {std::pair{"light", Theme::lightPalette()}, std::pair{"dark", Theme::darkPalette()}}) {
+        paletteName = name;
+        QApplication::setPalette(palette);
+        InfoHint hint;
+        meters();
+        transferCurves();
+        sheet(settings);
+        levelScopes(settings);
+        spectra(settings);
+        controls(settings, hint);
+    }
+    return 0;
+}
