@@ -80,6 +80,13 @@ public:
     void render(const AudioBufferView& buffer);
     void renderPassthrough(const AudioBufferView& buffer);
 
+    // One value of the tone at phase p (0...1) in cycles; noiseBand advances
+    // the noise generator's state.
+    static double waveValue(ToneShape shape, double phase, std::uint64_t& noiseState);
+    // Advances the noise generator (Knuth's MMIX linear congruential
+    // generator) and gives its next value, -1...1.
+    static double nextNoise(std::uint64_t& noiseState);
+
     // Generator state, for tests that look at the glides (output thread).
     double currentFrequency() const { return currentFrequency_; }
     double currentAmplitude() const { return currentAmplitude_; }
