@@ -15,6 +15,7 @@ namespace {
 constexpr int outputChannels = 2;
 constexpr int renderChunkFrames = 4096;
 constexpr std::uint32_t defaultBufferFrames = 1024;
+constexpr double recordingLatencySeconds = 0.1;
 
 bool isOver(pa_stream_state_t state) { return state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED; }
 
@@ -210,11 +211,20 @@ std::optional<std::string> PulsePlaybackEngine::playRecording(const std::string&
     pa_stream_set_state_callback(recording->stream, &PulsePlaybackEngine::onRecordingState, recording.get());
     pa_stream_set_write_callback(recording->stream, &PulsePlaybackEngine::onRecordingWritable, recording.get());
 
-    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_NOFLAGS);
-    if (!deviceName_.empty()) flags = PA_STREAM_DONT_MOVE;
+    // A short buffer, so that the device does not run seconds ahead and the
+    // completion comes when the sound has been heard, not long after.
+    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(recordingLatencySeconds * spec.rate) * frameBytes;
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+    if (!deviceName_.empty()) flags = static_cast<pa_stream_flags_t>(flags | PA_STREAM_DONT_MOVE);
     const char* device = deviceName_.empty() ? nullptr : deviceName_.c_str();
     int error = 0;
-    if (pa_stream_connect_playback(recording->stream, device, nullptr, flags, nullptr, nullptr) < 0)
+    if (pa_stream_connect_playback(recording->stream, device, &attributes, flags, nullptr, nullptr) < 0)
         error = connection_->errorCode();
     else
         error = connection_->wait([&] { return settled(recording->stream); });

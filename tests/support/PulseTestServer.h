@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hushnow::test {
+
+// A private PulseAudio server for one test, in a folder of its own under
+// the build folder (tests/support/pulse-daemon makes it: the sinks "room"
+// and "speakers", the virtual microphone "classmic"). Stopped when the
+// object goes.
+class PulseTestServer {
+public:
+    explicit PulseTestServer(const std::string& name);
+    ~PulseTestServer();
+    PulseTestServer(const PulseTestServer&) = delete;
+    PulseTestServer& operator=(const PulseTestServer&) = delete;
+
+    bool start();
+    void stop();
+    // The server's process id, 0 when it is not running.
+    int pid() const;
+    // Its address, for the engines' server argument.
+    std::string address() const;
+    // Runs pactl against it; pactl's exit status.
+    int pactl(const std::string& arguments) const;
+
+private:
+    std::string folder_;
+};
+
+// The shared server's address and the like come from the environment that
+// CTest gives the tests on it (PULSE_SERVER).
+struct SharedPulseServer {
+    static bool isConfigured();
+    static int pactl(const std::string& arguments);
+};
+
+// The id the device service gives the device with this uid on the server
+// (empty: the shared one); 0 when there is none.
+std::uint32_t pulseDeviceId(const std::string& uid, const std::string& server = {});
+
+}  // namespace hushnow::test
