@@ -49,6 +49,9 @@ public:
 
     // Why the last operation failed, in the sound server's own words.
     virtual std::optional<std::string> lastError() const = 0;
+    // Whether that failure was the sound server not answering at all, rather
+    // than a device that answered without a usable format.
+    virtual bool lastErrorIsUnreachableServer() const { return false; }
 
     // Where to report a failure while running. The owner is held weakly:
     // once it is destroyed, reports are dropped.

@@ -47,8 +47,9 @@ std::optional<std::string> PulseCaptureEngine::connectIfNeeded() {
     return std::nullopt;
 }
 
-std::optional<std::string> PulseCaptureEngine::failWith(std::string error) {
+std::optional<std::string> PulseCaptureEngine::failWith(std::string error, bool unreachable) {
     lastError_ = error;
+    unreachableServer_ = unreachable;
     return error;
 }
 
@@ -65,12 +66,14 @@ void PulseCaptureEngine::changeStreamState(Change&& change) {
 AudioFormat PulseCaptureEngine::inputFormat() {
     if (auto error = connectIfNeeded()) {
         lastError_ = *error;
+        unreachableServer_ = true;
         return {};
     }
     PulseConnection::Lock lock(*connection_);
     PulseDeviceInfo source;
     if (const int error = PulseIntrospection::source(*connection_, deviceName_, source)) {
         lastError_ = PulseConnection::errorText(error);
+        unreachableServer_ = false;
         return {};
     }
     return AudioFormat{static_cast<double>(source.sampleSpec.rate), source.sampleSpec.channels};
@@ -80,16 +83,19 @@ int PulseCaptureEngine::setInputDevice(std::uint32_t deviceId) {
     const auto index = PulseDeviceId::index(deviceId);
     if (!index || PulseDeviceId::kind(deviceId) != PulseDeviceId::Kind::source) {
         lastError_ = PulseConnection::errorText(PA_ERR_NOENTITY);
+        unreachableServer_ = false;
         return PA_ERR_NOENTITY;
     }
     if (auto error = connectIfNeeded()) {
         lastError_ = *error;
+        unreachableServer_ = true;
         return PA_ERR_CONNECTIONREFUSED;
     }
     PulseConnection::Lock lock(*connection_);
     PulseDeviceInfo source;
     if (const int error = PulseIntrospection::sourceByIndex(*connection_, *index, source)) {
         lastError_ = PulseConnection::errorText(error);
+        unreachableServer_ = false;
         return error;
     }
     deviceName_ = source.name;
@@ -112,7 +118,10 @@ void PulseCaptureEngine::removeTap() {
 }
 
 void PulseCaptureEngine::prepare() {
-    if (auto error = connectIfNeeded()) lastError_ = *error;
+    if (auto error = connectIfNeeded()) {
+        lastError_ = *error;
+        unreachableServer_ = true;
+    }
 }
 
 void PulseCaptureEngine::makeBuffers() {
@@ -127,7 +136,7 @@ void PulseCaptureEngine::makeBuffers() {
 std::optional<std::string> PulseCaptureEngine::start() {
     if (running_.load()) return std::nullopt;
     stop();  // clears what a failure left behind
-    if (auto error = connectIfNeeded()) return failWith(*error);
+    if (auto error = connectIfNeeded()) return failWith(*error, true);
 
     PulseConnection::Lock lock(*connection_);
     PulseDeviceInfo source;
@@ -175,6 +184,7 @@ std::optional<std::string> PulseCaptureEngine::start() {
     failureReported_ = false;
     running_.store(true);
     lastError_.reset();
+    unreachableServer_ = false;
     return std::nullopt;
 }
 

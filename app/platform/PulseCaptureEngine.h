@@ -38,11 +38,12 @@ public:
     void stop() override;
     bool isRunning() const override;
     std::optional<std::string> lastError() const override;
+    bool lastErrorIsUnreachableServer() const override { return unreachableServer_; }
     void setFailureHandler(QObject* owner, FailureHandler handler) override;
 
 private:
     std::optional<std::string> connectIfNeeded();
-    std::optional<std::string> failWith(std::string error);
+    std::optional<std::string> failWith(std::string error, bool unreachable = false);
     void closeStream();  // lock held
     void makeBuffers();  // lock held or not streaming
     template <typename Change>
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<PulseConnection> connection_;
     std::string deviceName_;  // empty: the server's default source
     std::optional<std::string> lastError_;
+    bool unreachableServer_ = false;  // lastError_ came from connecting
 
     // Shared with the loop thread: changed on the main thread only with the
     // loop lock held (or while no stream exists).
