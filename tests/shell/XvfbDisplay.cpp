@@ -1,0 +1,81 @@
+#include "tests/shell/XvfbDisplay.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace hushnow::test {
+
+XvfbDisplay::~XvfbDisplay() { stop(); }
+
+bool XvfbDisplay::start(const QString& geometry) {
+    stop();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        error_ = QStringLiteral("pipe: %1").arg(std::strerror(errno));
+        return false;
+    }
+    // The server writes its display number to descriptor 3 once it is ready.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string screen = geometry.toStdString();
+    const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+                          nullptr};
+    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        pid_ = -1;
+        error_ = QStringLiteral("Xvfb could not be started: %1").arg(std::strerror(rc));
+        return false;
+    }
+
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&pfd, 1, 20000) > 0) {
+        char buffer[32];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    const QString trimmed = QString::fromStdString(number).trimmed();
+    if (trimmed.isEmpty()) {
+        stop();
+        error_ = QStringLiteral("Xvfb did not report a display");
+        return false;
+    }
+    display_ = QLatin1Char(':') + trimmed;
+    return true;
+}
+
+void XvfbDisplay::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        usleep(50 * 1000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+}  // namespace hushnow::test

@@ -1,0 +1,204 @@
+// The global hot key on a private X server, pressed with xdotool as a user
+// would, from outside the program.
+
+#include "app/platform/desktop/HotKey.h"
+#include "app/platform/desktop/VirtualKeys.h"
+#include "app/platform/desktop/X11Keyboard.h"
+#include "tests/shell/XvfbDisplay.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace hushnow {
+namespace {
+
+constexpr std::uint32_t shortcutModifiers = VirtualKeys::allModifiers;  // 0x1B00
+
+test::XvfbDisplay* xServer = nullptr;
+
+// One X server and one application on it for the whole program.
+class X11Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<test::XvfbDisplay>();
+        ASSERT_TRUE(server_->start()) << server_->error().toStdString();
+        xServer = server_.get();
+        qputenv("DISPLAY", server_->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "hotkey_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override {
+        app_.reset();
+        server_.reset();
+        xServer = nullptr;
+    }
+
+private:
+    std::unique_ptr<test::XvfbDisplay> server_;
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] const auto* environment = ::testing::AddGlobalTestEnvironment(new X11Environment);
+
+void press(const QString& keys) {
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}), 0) << keys.toStdString();
+}
+
+struct PressCounter {
+    int count = 0;
+    bool onMainThread = true;
+    HotKey::Handler handler() {
+        return [this] {
+            ++count;
+            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        };
+    }
+};
+
+// Another X client, as another program holding shortcuts would be.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(xServer->display().toLocal8Bit().constData(), nullptr)) {}
+    ~OtherClient() { xcb_disconnect(connection_); }
+
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+
+    // Grabs Q with Ctrl+Alt+Shift+Super plus `extra`; whether the server agreed.
+    bool grabShortcut(std::uint16_t extra) {
+        const X11Keyboard keyboard(connection_);
+        const X11ModifierMasks masks = keyboard.modifierMasks();
+        const auto mods = static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt |
+                                                     masks.super | extra);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        bool granted = true;
+        for (const xcb_keycode_t code : keyboard.keycodes(XK_q)) {
+            const auto cookie = xcb_grab_key_checked(connection_, 0, root, mods, code, XCB_GRAB_MODE_ASYNC,
+                                                     XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+                granted = false;
+                std::free(error);
+            }
+        }
+        return granted;
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
+
+TEST(HotKey, PressingTheShortcutCallsTheHandlerOncePerPressOnTheMainThread) {
+    PressCounter presses;
+    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+    ASSERT_NE(hotKey, nullptr);
+
+    // Near misses first: none of them is the shortcut, and the events arrive
+    // in order, so the count after the real press shows they were ignored.
+    press(QStringLiteral("ctrl+alt+shift+q"));
+    press(QStringLiteral("ctrl+alt+super+q"));
+    press(QStringLiteral("ctrl+alt+shift+super+w"));
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 1; }, 5000));
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count >= 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(presses.count, 2);
+    EXPECT_TRUE(presses.onMainThread);
+}
+
+TEST(HotKey, WorksWithCapsLockOrNumLockOn) {
+    for (const char* lock : {"Caps_Lock", "Num_Lock"}) {
+        SCOPED_TRACE(lock);
+        PressCounter presses;
+        auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+        ASSERT_NE(hotKey, nullptr);
+        press(QString::fromLatin1(lock));  // on
+        press(QStringLiteral("ctrl+alt+shift+super+q"));
+        const bool called = QTest::qWaitFor([&] { return presses.count == 1; }, 5000);
+        press(QString::fromLatin1(lock));  // off again
+        EXPECT_TRUE(called);
+    }
+}
+
+TEST(HotKey, ASecondRegistrationOfTheSameShortcutFailsWhileTheFirstHoldsIt) {
+    PressCounter first, second;
+    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, first.handler());
+    ASSERT_NE(hotKey, nullptr);
+    EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers, second.handler()), nullptr);
+
+    // The failed attempt took nothing from the first.
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.count == 1; }, 5000));
+    EXPECT_EQ(second.count, 0);
+
+    hotKey.reset();
+    auto again = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, second.handler());
+    ASSERT_NE(again, nullptr);
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.count == 1; }, 5000));
+    EXPECT_EQ(first.count, 1);
+}
+
+TEST(HotKey, FailsWhenAnotherProgramHoldsTheShortcutAndLeavesNoGrabBehind) {
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    // The other program holds only the Caps Lock variant: our plain grab
+    // succeeds before the refusal, and must be given back.
+    ASSERT_TRUE(other.grabShortcut(XCB_MOD_MASK_LOCK));
+    PressCounter presses;
+    EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler()), nullptr);
+    EXPECT_TRUE(other.grabShortcut(0)) << "the failed registration kept a grab";
+}
+
+TEST(HotKey, RegistersAgainOnceTheOtherProgramLetsGo) {
+    PressCounter presses;
+    {
+        OtherClient other;
+        ASSERT_TRUE(other.grabShortcut(0));
+        EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler()), nullptr);
+    }
+    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+    ASSERT_NE(hotKey, nullptr);
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.count == 1; }, 5000));
+}
+
+TEST(HotKey, EachShortcutCallsOnlyItsOwnHandlerAndStopsWhenDestroyed) {
+    PressCounter q, w;
+    auto hotKeyQ = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, q.handler());
+    auto hotKeyW = HotKey::create(0x0D, VirtualKeys::control | VirtualKeys::option, w.handler());
+    ASSERT_NE(hotKeyQ, nullptr);
+    ASSERT_NE(hotKeyW, nullptr);
+    EXPECT_NE(hotKeyQ->id(), hotKeyW->id());
+
+    press(QStringLiteral("ctrl+alt+w"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.count == 1; }, 5000));
+    EXPECT_EQ(q.count, 0);
+
+    hotKeyQ.reset();
+    press(QStringLiteral("ctrl+alt+shift+super+q"));  // nobody's now
+    press(QStringLiteral("ctrl+alt+w"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.count == 2; }, 5000));
+    EXPECT_EQ(q.count, 0);
+}
+
+TEST(HotKey, KeysAndModifiersWithoutACounterpartAreRefused) {
+    PressCounter presses;
+    EXPECT_EQ(HotKey::create(0x7F, shortcutModifiers, presses.handler()), nullptr);  // no such key here
+    EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers | 0x1, presses.handler()), nullptr);
+}
+
+}  // namespace
+}  // namespace hushnow
