@@ -1,0 +1,151 @@
+// Construction and the subscriptions that keep the detector in line with the
+// settings and the trained profiles.
+#include "app/audio/AudioMonitor.h"
+
+#include "app/audio/AudioOutput.h"
+#include "app/platform/AudioPlatform.h"
+#include "app/settings/ProfileStore.h"
+#include "app/settings/Settings.h"
+
+#include <QThread>
+
+#include <cassert>
+#include <limits>
+
+namespace hushnow {
+namespace {
+
+std::unique_ptr<ProfileStore> makeProfileStore(const std::optional<QString>& folder) {
+    return folder ? std::make_unique<ProfileStore>(*folder) : std::make_unique<ProfileStore>();
+}
+
+}  // namespace
+
+AudioMonitor::AudioMonitor(QObject* parent)
+    : AudioMonitor(Settings::shared(), AudioPlatform::makeCaptureEngine(), AudioPlatform::microphonePermission(),
+                   AudioPlatform::deviceService(), Clock::system(), std::nullopt, parent) {}
+
+AudioMonitor::AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> engine, MicrophonePermission& permission,
+                           AudioDeviceService& devices, Clock& clock, const std::optional<QString>& profilesFolder,
+                           QObject* parent)
+    : QObject(parent),
+      settings_(settings),
+      permission_(permission),
+      devices_(devices),
+      clock_(clock),
+      profiles_(makeProfileStore(profilesFolder)),
+      activeWeights_(std::make_unique<const WeightList>()),
+      monoScratch_(initialScratchFrames, 0.0f),
+      dryScratch_(initialScratchFrames, 0.0f),
+      weightedScratch_(initialScratchFrames, 0.0f),
+      peakHoldStamp_(-std::numeric_limits<double>::infinity()),
+      engine_(std::move(engine)) {
+    assert(engine_);
+    qRegisterMetaType<MonitorStatus>();
+    callbackWindowStart_ = clock_.now();
+
+    uiTimer_.setTimerType(Qt::PreciseTimer);
+    uiTimer_.setInterval(publishingIntervalMs);
+    connect(&uiTimer_, &QTimer::timeout, this, &AudioMonitor::pump);
+    trainingTimer_.setTimerType(Qt::PreciseTimer);
+    trainingTimer_.setInterval(trainingIntervalMs);
+    connect(&trainingTimer_, &QTimer::timeout, this, &AudioMonitor::advanceTrainingClock);
+
+    engine_->setFailureHandler(this, [this](const std::string& reason) { onCaptureFailure(reason); });
+    installSubscriptions();
+}
+
+AudioMonitor::~AudioMonitor() {
+    uiTimer_.stop();
+    trainingTimer_.stop();
+    if (output_) output_->setPassingThrough(false);
+    engine_->removeTap();
+    engine_->stop();
+}
+
+// Each setting subscription sees only later changes, and runs on the main
+// thread right after the new value is stored.
+void AudioMonitor::installSubscriptions() {
+    Settings* s = &settings_;
+
+    connect(s, &Settings::modeChanged, this, [this] { reconfigureFollower(); });
+    connect(s, &Settings::attackMsChanged, this, [this] { reconfigureFollower(); });
+    connect(s, &Settings::releaseMsChanged, this, [this] { reconfigureFollower(); });
+    connect(s, &Settings::rmsWindowMsChanged, this, [this] { reconfigureFollower(); });
+
+    connect(s, &Settings::detectionFilterModeChanged, this, [this] { reconfigureFilter(); });
+    connect(s, &Settings::sidechainHighpassHzChanged, this, [this] { reconfigureFilter(); });
+    connect(s, &Settings::sidechainLowpassHzChanged, this, [this] { reconfigureFilter(); });
+    connect(s, &Settings::sidechainSlopeChanged, this, [this] { reconfigureFilter(); });
+
+    connect(s, &Settings::processAudioChanged, this, [this](bool on) {
+        if (!status_.isRunning()) return;
+        if (on) {
+            // A restart brings pass-through up with the output device selected.
+            stop();
+            start();
+        } else if (output_) {
+            output_->setPassingThrough(false);
+            output_->ring().reset();
+        }
+    });
+    connect(s, &Settings::outputDeviceUIDChanged, this, [this](const std::optional<QString>& uid) {
+        if (settings_.processAudio() && output_) output_->selectOutputDevice(uid);
+    });
+
+    publishActiveWeights(profiles_->profiles());
+    connect(profiles_.get(), &ProfileStore::profilesChanged, this,
+            [this](const std::vector<TrainedProfile>& list) { publishActiveWeights(list); });
+    connect(profiles_.get(), &ProfileStore::profilesChanged, this, &AudioMonitor::changed);
+
+    reconfigureFilter();
+    reconfigureWeighting(currentSampleRate());
+
+    connect(s, &Settings::inputChannelChanged, this, [this] { follower_.reset(); });
+    connect(s, &Settings::weightingChanged, this, [this] { reconfigureWeighting(currentSampleRate()); });
+    connect(s, &Settings::inputDeviceUIDChanged, this, [this] {
+        if (!status_.isRunning()) return;
+        stop();
+        start();
+    });
+}
+
+void AudioMonitor::publishActiveWeights(const std::vector<TrainedProfile>& profiles) {
+    auto weights = std::make_unique<WeightList>();
+    for (const TrainedProfile& profile : profiles)
+        if (profile.isEnabled) weights->push_back(profile.weights);
+    activeWeights_.publish(std::move(weights));
+}
+
+void AudioMonitor::setOutput(AudioOutput* output) {
+    AudioOutput* previous = passthroughOutput_.load(std::memory_order_relaxed);
+    if (output_) disconnect(output_, &QObject::destroyed, this, nullptr);
+    output_ = output;
+    passthroughOutput_.store(output, std::memory_order_seq_cst);
+    if (output) {
+        // Only a safety net: by the time destroyed() is sent the engine's
+        // ring is already gone, so an owner clears it here first.
+        connect(output, &QObject::destroyed, this,
+                [this] { passthroughOutput_.store(nullptr, std::memory_order_seq_cst); });
+    }
+    if (previous && previous != output) {
+        // The capture thread may still be writing to the old engine's ring in
+        // the buffer it is in; wait (at most one buffer) until it has left.
+        const std::uint64_t epoch = processEpoch_.load(std::memory_order_seq_cst);
+        if (epoch % 2 == 1)
+            while (processEpoch_.load(std::memory_order_acquire) == epoch) QThread::yieldCurrentThread();
+    }
+}
+
+void AudioMonitor::addSpectrumClient() {
+    ++spectrumClients_;
+    spectrum_.setEnabled(true);
+}
+
+void AudioMonitor::removeSpectrumClient() {
+    if (spectrumClients_ <= 0) return;
+    --spectrumClients_;
+    if (spectrumClients_ == 0) spectrum_.setEnabled(false);
+}
+
+}  // namespace hushnow

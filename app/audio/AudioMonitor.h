@@ -1,0 +1,302 @@
+#pragma once
+
+#include "app/audio/AudioOutput.h"
+#include "app/audio/LevelSnapshot.h"
+#include "app/audio/MonitorStatus.h"
+#include "app/platform/AudioBufferView.h"
+#include "app/platform/AudioDeviceService.h"
+#include "app/platform/AudioFormat.h"
+#include "app/platform/CaptureEngine.h"
+#include "app/platform/Clock.h"
+#include "app/platform/MicrophonePermission.h"
+#include "dsp/BiquadCascade.h"
+#include "dsp/DetectionBands.h"
+#include "dsp/DetectionFilter.h"
+#include "dsp/DetectionFilterMode.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/LevelHistory.h"
+#include "dsp/Published.h"
+#include "dsp/SpectrumAnalyzer.h"
+#include "dsp/SpinLock.h"
+#include "dsp/TrainedProfile.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hushnow {
+
+class ProfileStore;
+class Settings;
+
+// The object that listens: it owns the capture engine and the detector, turns
+// every captured buffer into envelope, raw envelope and peak (the detection
+// path, on the capture thread), publishes them 30 times a second with the
+// trigger and the level history (main thread), starts and stops listening,
+// keeps the detector in line with the settings, and learns trained profiles.
+//
+// Everything is called on the main thread except process(), which the
+// capture engine's tap calls on the capture thread (real-time). The two
+// sides share only atomics, whole-swapped weight lists, the followers',
+// filter's and weighting's own lock-free state, the analysers' and the
+// pass-through ring's short locks, the pending snapshot under one spin lock
+// and the training capture under another.
+class AudioMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    // The weight vectors of the enabled trained profiles, in list order.
+    using WeightList = std::vector<std::vector<float>>;
+
+    static constexpr int requestedBufferFrames = 512;
+    static constexpr int chunkFrames = 256;
+    static constexpr int initialScratchFrames = 4096;
+    static constexpr int publishingIntervalMs = 33;  // 1/30 s, as closely as the timer counts
+    static constexpr int trainingIntervalMs = 100;
+    static constexpr double captureLimitSeconds = 20;
+    static constexpr double fallbackSampleRate = 48000;
+
+    // The program's monitor: the shared settings, the sound server's
+    // microphone, the system's permission gate and device properties, the
+    // machine's clock, and the profiles in the application-support folder.
+    explicit AudioMonitor(QObject* parent = nullptr);
+    // A monitor on the given services (tests, tools). The profile store
+    // lives in `profilesFolder` (the application-support folder when
+    // absent). The references must outlive the monitor.
+    AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> engine, MicrophonePermission& permission,
+                 AudioDeviceService& devices, Clock& clock, const std::optional<QString>& profilesFolder = std::nullopt,
+                 QObject* parent = nullptr);
+    // Stops capture (the tap is never called again) and pass-through.
+    ~AudioMonitor() override;
+
+    AudioMonitor(const AudioMonitor&) = delete;
+    AudioMonitor& operator=(const AudioMonitor&) = delete;
+
+    // --- Published state (main thread) ---
+    const MonitorStatus& status() const { return status_; }
+    bool isTriggered() const { return isTriggered_; }
+    bool isTraining() const { return isTraining_; }
+    // The last published tick.
+    const LevelSnapshot& snapshot() const { return snapshot_; }
+    const LevelHistory& history() const { return history_; }
+    // The display analyser; it answers while at least one spectrum client is open.
+    SpectrumAnalyzer& spectrum() { return spectrum_; }
+    ProfileStore& profiles() { return *profiles_; }
+    Settings& settings() { return settings_; }
+
+    // --- Wiring by the application shell ---
+    // The output engine for pass-through, held weakly. Replacing or clearing
+    // it waits until the capture thread has left the buffer it is in, so the
+    // old engine may then be destroyed; an engine must be cleared here (or
+    // the monitor stopped) before it is destroyed while listening.
+    void setOutput(AudioOutput* output);
+    AudioOutput* output() const { return output_.data(); }
+    // Called with the new trigger state after every change.
+    void setOnTriggerChange(std::function<void(bool)> hook) { onTriggerChange_ = std::move(hook); }
+
+    // Views that show the display spectrum add themselves while on screen.
+    void addSpectrumClient();
+    void removeSpectrumClient();  // never below 0
+    int spectrumClients() const { return spectrumClients_; }
+
+    // --- Lifecycle ---
+    // Begins listening, asking for microphone access if it was never asked.
+    void start();
+    // Stops listening and clears the published detector state.
+    void stop();
+
+    // --- Detection path ---
+    // One captured buffer. Capture thread (or any one thread at a time).
+    void process(const AudioBufferView& buffer);
+    // One publishing tick. Main thread; the timer calls it 30 times a second.
+    void pump();
+
+    // --- Training ---
+    // Learns the room (or, while recording, the sound) from one display frame.
+    void observeForTraining();
+    void startTraining();
+    // Ends the recording; the new profile (already in the store) when the
+    // sound stood out from the room.
+    std::optional<TrainedProfile> finishTraining(const std::string& name);
+    void cancelTraining();
+    // One tick of the training clock (the timer calls it every 0.1 s).
+    void advanceTrainingClock();
+
+    double trainingSeconds() const { return trainingSeconds_; }
+    // The band powers of the latest frame while recording; empty otherwise.
+    const std::vector<double>& trainingBands() const { return trainingBands_; }
+    int backgroundCount() const { return backgroundCount_; }
+    int targetCount() const { return targetCount_; }
+    const std::array<double, DetectionBands::count>& backgroundAccumulator() const { return backgroundAccumulator_; }
+    const std::array<double, DetectionBands::count>& targetAccumulator() const { return targetAccumulator_; }
+    bool isCapturingAudio() const { return isCapturingAudio_.load(std::memory_order_acquire); }
+    double captureSampleRate() const { return captureSampleRate_; }
+    // Samples captured for the recording so far.
+    std::size_t capturedFrames() const;
+
+    // --- Read by diagnostics and views ---
+    int lastBufferFrames() const { return lastBufferFrames_.load(std::memory_order_relaxed); }
+    int callbacksPerSecond() const { return callbacksPerSecond_.load(std::memory_order_relaxed); }
+    CaptureEngine& captureEngine() { return *engine_; }
+    // The running input's rate; 48000 while not running.
+    double currentSampleRate() const;
+    // The running input's channel count; 0 while not running.
+    int inputChannels() const;
+
+    // --- Detector state, for views and tests ---
+    const EnvelopeFollower& follower() const { return follower_; }
+    const EnvelopeFollower& rawFollower() const { return rawFollower_; }
+    const DetectionFilter& detectionFilter() const { return detectionFilter_; }
+    bool isDetectorSpectrumEnabled() const { return detectorSpectrum_.isEnabled(); }
+    bool weightingIsActive() const { return weightingIsActive_.load(std::memory_order_relaxed); }
+    std::span<const BiquadCoefficients> weightingCoefficients() const { return weighting_.coefficients(); }
+    const WeightList& activeWeights() const { return activeWeights_.current(); }
+    // The pass-through stage's smoothed linear gain.
+    float appliedGain() const { return appliedGain_.load(std::memory_order_relaxed); }
+    bool isUITimerActive() const { return uiTimer_.isActive(); }
+    bool isTrainingTimerActive() const { return trainingTimer_.isActive(); }
+
+signals:
+    void statusChanged(const hushnow::MonitorStatus& status);
+    void isTriggeredChanged(bool isTriggered);
+    void isTrainingChanged(bool isTraining);
+    // Any published property changed, or the profile list did.
+    void changed();
+
+private:
+    // What one buffer decides once (detection path).
+    struct BufferPlan {
+        bool processAudio;
+        DetectionFilterMode filterMode;
+        AudioOutput* output;  // valid for the whole buffer (see setOutput)
+        double sampleRate;
+    };
+
+    void installSubscriptions();
+
+    // Detection path (capture thread).
+    void reduceToMono(const AudioBufferView& buffer, float* mono) const;
+    void captureForTraining(const float* mono, int count);
+    void measure(float* samples, int frames, const BufferPlan& plan, EnvelopeFollower::Levels& result,
+                 EnvelopeFollower::Levels& rawResult);
+    void applyGainStage(int offset, int frames, double detectorDb, AudioOutput* output);
+    void countCallback();
+
+    // Publishing (main thread).
+    void startUITimer();
+    void setIsTriggered(bool value);
+
+    // Lifecycle (main thread).
+    void reconfigureFollower();
+    void reconfigureFilter();
+    void configureFilter(double sampleRate);
+    void reconfigureWeighting(double sampleRate);
+    void startEngine();
+    void applyInputDevice();
+    void requestSmallBuffers();
+    void startPassthrough();
+    void halt(MonitorStatus finalStatus);
+    void onPermissionAnswer(bool granted);
+    void onCaptureFailure(const std::string& reason);
+    void setStatus(MonitorStatus status);
+    void publishActiveWeights(const std::vector<TrainedProfile>& profiles);
+
+    // Training (main thread).
+    void setIsTraining(bool value);
+    void stopCapture();  // lowers the flag; the capture is the main thread's afterwards
+    std::optional<std::string> writeCapture(const TrainedProfile& profile);
+
+    // Services.
+    Settings& settings_;
+    MicrophonePermission& permission_;
+    AudioDeviceService& devices_;
+    Clock& clock_;
+
+    // Published state (main thread).
+    LevelSnapshot snapshot_;
+    MonitorStatus status_;
+    bool isTriggered_ = false;
+
+    // Detector components: configured on the main thread, run on the capture thread.
+    EnvelopeFollower follower_;
+    EnvelopeFollower rawFollower_;
+    DetectionFilter detectionFilter_;
+    SpectrumAnalyzer spectrum_;
+    SpectrumAnalyzer detectorSpectrum_;
+    BiquadCascade weighting_;  // the three A-weighting sections, in order
+    std::atomic<bool> weightingIsActive_{false};
+    LevelHistory history_{LevelHistory::monitorCapacity};
+    std::unique_ptr<ProfileStore> profiles_;
+    QPointer<AudioOutput> output_;
+    std::atomic<AudioOutput*> passthroughOutput_{nullptr};  // what the capture thread sees of output_
+    Published<WeightList> activeWeights_;
+
+    SpinLock snapshotLock_;  // guards pendingSnapshot_ only
+    LevelSnapshot pendingSnapshot_;
+
+    // Capture thread only.
+    std::vector<float> monoScratch_;
+    std::vector<float> dryScratch_;
+    std::vector<float> weightedScratch_;
+    SpectrumAnalyzer::BandPowers bandPowers_{};
+    int callbackCount_ = 0;
+    double callbackWindowStart_ = 0;
+
+    // Shared scalars.
+    std::atomic<float> appliedGain_{1.0f};
+    std::atomic<bool> appliedGainResetPending_{false};  // set when pass-through starts
+    std::atomic<int> lastBufferFrames_{0};
+    std::atomic<bool> bufferSizeUnknown_{true};  // the first buffer after a start counts as a new size
+    std::atomic<int> callbacksPerSecond_{0};
+    std::atomic<double> runningSampleRate_{0};  // the capture rate while running, else 0
+    // Odd while process() runs; setOutput() waits on it.
+    std::atomic<std::uint64_t> processEpoch_{0};
+
+    // Lifecycle and publishing (main thread).
+    QTimer uiTimer_;
+    std::optional<double> overThresholdSince_;
+    std::optional<double> underThresholdSince_;
+    double peakHoldValue_ = -120;
+    double peakHoldStamp_;
+    std::function<void(bool)> onTriggerChange_;
+    int spectrumClients_ = 0;
+    AudioFormat runningFormat_;          // the format the engine was started with
+    bool inputDeviceWasChosen_ = false;  // the engine was pointed at a device other than the default
+
+    // Training (main thread).
+    std::array<double, DetectionBands::count> backgroundAccumulator_{};
+    std::array<double, DetectionBands::count> targetAccumulator_{};
+    int backgroundCount_ = 0;
+    int targetCount_ = 0;
+    bool isTraining_ = false;
+    double trainingSeconds_ = 0;
+    std::vector<double> trainingBands_;
+    QTimer trainingTimer_;
+
+    // The recording's samples. The capture thread appends under
+    // captureLock_ only while isCapturingAudio_ is set; the main thread
+    // prepares them before raising the flag and uses them only after
+    // lowering it and passing through the lock once.
+    mutable SpinLock captureLock_;
+    std::atomic<bool> isCapturingAudio_{false};
+    std::vector<float> trainingAudio_;
+    std::size_t captureLimitFrames_ = 0;
+    double captureSampleRate_ = fallbackSampleRate;
+
+    // Last, so it goes first: once it is gone nothing calls process().
+    std::unique_ptr<CaptureEngine> engine_;
+};
+
+}  // namespace hushnow

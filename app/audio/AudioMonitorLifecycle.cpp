@@ -1,0 +1,242 @@
+// Starting and stopping: microphone permission, input device, buffer sizes,
+// the format check, the tap, pass-through and the publishing timer; and the
+// reconfiguration of the detector when its settings change.
+#include "app/audio/AudioMonitor.h"
+
+#include "app/audio/AudioDevices.h"
+#include "app/audio/AudioOutput.h"
+#include "app/platform/Diagnostics.h"
+#include "app/settings/Settings.h"
+#include "dsp/AWeighting.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <mutex>
+
+namespace hushnow {
+namespace {
+
+constexpr double passthroughFallbackFrames = 4800;
+
+}  // namespace
+
+double AudioMonitor::currentSampleRate() const {
+    const double rate = engine_->isRunning() ? runningFormat_.sampleRate : fallbackSampleRate;
+    return rate > 0 ? rate : fallbackSampleRate;
+}
+
+int AudioMonitor::inputChannels() const { return engine_->isRunning() ? runningFormat_.channelCount : 0; }
+
+void AudioMonitor::reconfigureFollower() {
+    const double rate = currentSampleRate();
+    for (EnvelopeFollower* f : {&follower_, &rawFollower_})
+        f->configure(rate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(), settings_.rmsWindowMs());
+}
+
+void AudioMonitor::reconfigureFilter() {
+    detectorSpectrum_.setEnabled(settings_.detectionFilterMode() == DetectionFilterMode::trained);
+    configureFilter(currentSampleRate());
+}
+
+void AudioMonitor::configureFilter(double sampleRate) {
+    const int sectionsPerSide = DetectionFilter::sectionsPerSideForSlope(settings_.sidechainSlope());
+    detectionFilter_.configure(settings_.detectionFilterMode(), settings_.sidechainHighpassHz(),
+                               settings_.sidechainLowpassHz(), sectionsPerSide, sampleRate);
+}
+
+void AudioMonitor::reconfigureWeighting(double sampleRate) {
+    const auto sections = AWeighting::sections(sampleRate);
+    weighting_.setCoefficientsAndReset(sections);
+    weightingIsActive_.store(settings_.weighting() == LevelWeighting::aWeighted, std::memory_order_relaxed);
+}
+
+void AudioMonitor::setStatus(MonitorStatus status) {
+    if (status_ == status) return;
+    status_ = std::move(status);
+    emit statusChanged(status_);
+    emit changed();
+}
+
+void AudioMonitor::start() {
+    if (status_.isRunning()) return;
+    switch (permission_.authorizationStatus()) {
+    case MicrophoneAuthorization::authorized:
+        startEngine();
+        return;
+    case MicrophoneAuthorization::notDetermined: {
+        // The answer may come on any thread; it is carried to the main thread
+        // and dropped there if the monitor has gone in the meantime.
+        auto self = std::make_shared<QPointer<AudioMonitor>>(this);
+        permission_.requestAccess([self](bool granted) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, granted] {
+                    if (AudioMonitor* monitor = self->data()) monitor->onPermissionAnswer(granted);
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+    case MicrophoneAuthorization::restricted:
+    case MicrophoneAuthorization::denied:
+        setStatus(MonitorStatus::permissionDenied());
+        settings_.setIsMonitoring(false);
+        return;
+    }
+}
+
+void AudioMonitor::onPermissionAnswer(bool granted) {
+    if (granted) {
+        startEngine();
+    } else {
+        setStatus(MonitorStatus::permissionDenied());
+        settings_.setIsMonitoring(false);
+    }
+}
+
+void AudioMonitor::startEngine() {
+    // A start that the permission answer brings after another start has
+    // already succeeded changes nothing.
+    if (status_.isRunning()) return;
+
+    applyInputDevice();
+    if (settings_.processAudio()) requestSmallBuffers();
+
+    const AudioFormat format = engine_->inputFormat();
+    if (!format.isUsable()) {
+        if (engine_->lastErrorIsUnreachableServer()) {
+            // Not the device's fault: say so, or the user goes looking at the microphone.
+            setStatus(MonitorStatus::failed("Could not reach the sound server: " +
+                                            engine_->lastError().value_or("no answer")));
+        } else {
+            setStatus(MonitorStatus::failed("Input device reported no usable format."));
+        }
+        return;
+    }
+
+    for (EnvelopeFollower* f : {&follower_, &rawFollower_}) {
+        f->reset();
+        f->configure(format.sampleRate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(),
+                     settings_.rmsWindowMs());
+    }
+    detectionFilter_.reset();
+    configureFilter(format.sampleRate);
+    // At the rate the engine is about to run at: it is not running yet, so
+    // the current rate would still be the fallback.
+    reconfigureWeighting(format.sampleRate);
+    history_.clear();
+
+    engine_->removeTap();
+    bufferSizeUnknown_.store(true, std::memory_order_relaxed);
+    engine_->installTap(requestedBufferFrames, [this](const AudioBufferView& buffer) { process(buffer); });
+
+    engine_->prepare();
+    if (const std::optional<std::string> error = engine_->start()) {
+        setStatus(MonitorStatus::failed(*error));
+        settings_.setIsMonitoring(false);
+        return;
+    }
+
+    runningFormat_ = format;
+    runningSampleRate_.store(format.sampleRate, std::memory_order_relaxed);
+    if (settings_.processAudio()) startPassthrough();
+    setStatus(MonitorStatus::running());
+    settings_.setIsMonitoring(true);
+    startUITimer();
+}
+
+void AudioMonitor::applyInputDevice() {
+    const std::optional<QString> uid = settings_.inputDeviceUID();
+    if (uid) {
+        if (const auto id = AudioDevices::deviceID(uid->toStdString(), devices_)) {
+            if (engine_->setInputDevice(*id) != 0) {
+                // Refused: forget the choice and use the default input.
+                settings_.setInputDeviceUID(std::nullopt);
+            } else {
+                inputDeviceWasChosen_ = true;
+                return;
+            }
+        }
+    }
+    // The engine keeps a device once chosen; going back to the default input
+    // means pointing it at the device that is the default now.
+    if (inputDeviceWasChosen_) {
+        if (const auto id = devices_.defaultInputDevice(); id && *id != 0 && engine_->setInputDevice(*id) == 0)
+            inputDeviceWasChosen_ = false;
+    }
+}
+
+void AudioMonitor::requestSmallBuffers() {
+    QStringList notes;
+
+    std::optional<std::uint32_t> inputId;
+    if (const auto uid = settings_.inputDeviceUID()) inputId = AudioDevices::deviceID(uid->toStdString(), devices_);
+    if (!inputId) {
+        if (const auto id = devices_.defaultInputDevice(); id && *id != 0) inputId = id;
+    }
+    if (inputId) {
+        if (const auto granted = AudioDevices::setBufferFrameSize(requestedBufferFrames, *inputId, devices_))
+            notes << QStringLiteral("input %1").arg(*granted);
+    }
+
+    if (const auto uid = settings_.outputDeviceUID()) {
+        if (const auto outputId = AudioDevices::outputDeviceID(uid->toStdString(), devices_)) {
+            if (const auto granted = AudioDevices::setBufferFrameSize(requestedBufferFrames, *outputId, devices_))
+                notes << QStringLiteral("output %1").arg(*granted);
+        }
+    }
+
+    if (!notes.isEmpty()) Diagnostics::log(QStringLiteral("buffer frames: ") + notes.join(QStringLiteral(", ")));
+}
+
+void AudioMonitor::startPassthrough() {
+    if (output_) {
+        output_->selectOutputDevice(settings_.outputDeviceUID());
+        const int frames = lastBufferFrames();
+        output_->ring().configure(frames > 0 ? frames : static_cast<int>(passthroughFallbackFrames),
+                                  currentSampleRate());
+        output_->ring().reset();
+        output_->setPassingThrough(true);
+        output_->startIfNeeded();
+    }
+    appliedGainResetPending_.store(true, std::memory_order_release);
+}
+
+void AudioMonitor::stop() { halt(MonitorStatus::stopped()); }
+
+// stop(), ending in the given status: a capture failure ends in failed
+// rather than stopped, without passing through stopped on the way.
+void AudioMonitor::halt(MonitorStatus finalStatus) {
+    if (output_) {
+        output_->setPassingThrough(false);
+        output_->ring().reset();
+    }
+    uiTimer_.stop();
+    if (engine_->isRunning() || status_.isRunning()) {
+        engine_->removeTap();
+        engine_->stop();
+    }
+    runningSampleRate_.store(0, std::memory_order_relaxed);
+
+    setStatus(std::move(finalStatus));
+    settings_.setIsMonitoring(false);
+
+    overThresholdSince_.reset();
+    underThresholdSince_.reset();
+    if (isTriggered_) setIsTriggered(false);
+
+    snapshot_ = LevelSnapshot{};
+    history_.clear();
+    std::lock_guard guard(snapshotLock_);
+    pendingSnapshot_ = LevelSnapshot{};
+}
+
+void AudioMonitor::onCaptureFailure(const std::string& reason) {
+    // A report from a start that has already been stopped is stale.
+    if (!status_.isRunning()) return;
+    halt(MonitorStatus::failed(reason));
+    Diagnostics::log("listening stopped: " + reason);
+}
+
+}  // namespace hushnow

@@ -1,0 +1,79 @@
+// Publishing and the trigger: the main-thread half of the monitor, 30 ticks a
+// second while listening.
+#include "app/audio/AudioMonitor.h"
+
+#include "app/settings/Settings.h"
+#include "dsp/CompressorCurve.h"
+
+#include <mutex>
+
+namespace hushnow {
+namespace {
+
+constexpr double peakHoldSeconds = 1.5;
+
+}  // namespace
+
+void AudioMonitor::startUITimer() {
+    // One timer object, restarted: there is never a second one running.
+    uiTimer_.start();
+}
+
+void AudioMonitor::pump() {
+    LevelSnapshot s;
+    {
+        std::lock_guard guard(snapshotLock_);
+        s = pendingSnapshot_;
+    }
+    const double now = clock_.now();
+    // Weight lists the capture thread has since let go of are freed here, on
+    // the main thread.
+    activeWeights_.reclaim();
+
+    // A higher peak is taken at once; a held one falls to the current peak
+    // once it is older than the hold.
+    if (peakHoldValue_ < s.peakDb || now - peakHoldStamp_ > peakHoldSeconds) {
+        peakHoldValue_ = s.peakDb;
+        peakHoldStamp_ = now;
+    }
+    s.peakHoldDb = peakHoldValue_;
+
+    const double thresholdDb = settings_.thresholdDb();
+    s.gainReductionDb =
+        CompressorCurve::gainReductionDb(s.envelopeDb, thresholdDb, settings_.ratio(), settings_.kneeDb());
+    s.isOver = thresholdDb <= s.envelopeDb;
+
+    if (s.isOver) {
+        underThresholdSince_.reset();
+        if (!overThresholdSince_) overThresholdSince_ = now;
+        s.overSince = overThresholdSince_;
+        if (!isTriggered_ && (now - *overThresholdSince_) * 1000 >= settings_.holdOnMs()) setIsTriggered(true);
+    } else {
+        overThresholdSince_.reset();
+        s.overSince.reset();
+        if (!underThresholdSince_) underThresholdSince_ = now;
+        if (isTriggered_ && (now - *underThresholdSince_) * 1000 >= settings_.holdOffMs()) setIsTriggered(false);
+    }
+
+    const double makeupDb = settings_.autoMakeup() ? settings_.automaticMakeupDb() : settings_.makeupGainDb();
+    history_.append(LevelHistorySample{
+        static_cast<float>(s.envelopeDb),
+        static_cast<float>(s.rawEnvelopeDb),
+        static_cast<float>(s.peakDb),
+        static_cast<float>(thresholdDb),
+        isTriggered_,
+        static_cast<float>(s.rawEnvelopeDb - s.gainReductionDb + makeupDb),
+    });
+
+    snapshot_ = s;
+}
+
+void AudioMonitor::setIsTriggered(bool value) {
+    if (isTriggered_ == value) return;
+    isTriggered_ = value;
+    emit isTriggeredChanged(value);
+    emit changed();
+    if (onTriggerChange_) onTriggerChange_(value);
+}
+
+}  // namespace hushnow
