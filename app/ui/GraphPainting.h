@@ -20,6 +20,15 @@ void background(QPainter& painter, const QRectF& rect, const QPalette& palette);
 QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY);
 QPainterPath polyline(const std::vector<QPointF>& points);
 
+// The same line without the inner points of horizontal runs (a threshold that
+// did not move, a trace resting on a limit), which cost time but draw nothing.
+std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);
+
+// Strokes a polyline with a solid pen. Lines wider than a pixel go through
+// Qt's outline stroker, whose cost grows fast with the length of one path, so
+// they are drawn in short overlapping pieces joined with round caps.
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen);
+
 }  // namespace GraphPainting
 
 }  // namespace hushnow

@@ -71,14 +71,17 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
         p.fillPath(GraphPainting::areaUnder(detector, H), Theme::color(ThemeColor::green, pal, 0.35));
         QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
         line.setJoinStyle(Qt::RoundJoin);
-        p.strokePath(GraphPainting::polyline(detector), line);
+        GraphPainting::strokePolyline(p, detector, line);
 
         const double t = M::y(thresholdDb, floor, ceiling, H);
         std::vector<QPointF> over = detector;
         for (QPointF& pt : over) pt.setY(std::min(t, pt.y()));
-        p.fillPath(GraphPainting::areaUnder(over, t), Theme::color(ThemeColor::red, pal, 0.55));
+        p.fillPath(GraphPainting::areaUnder(GraphPainting::withoutHorizontalRuns(over), t),
+                   Theme::color(ThemeColor::red, pal, 0.55));
 
-        p.strokePath(GraphPainting::polyline(trace([](const LevelHistorySample& s) { return s.thresholdDb; })),
+        // One path, so the dashes run on evenly across the samples.
+        p.strokePath(GraphPainting::polyline(GraphPainting::withoutHorizontalRuns(
+                         trace([](const LevelHistorySample& s) { return s.thresholdDb; }))),
                      Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
 
         const double stripHeight = compact_ ? 4 : 6;

@@ -8,6 +8,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace hushnow {
 
 SpectrumGraph::SpectrumGraph(Settings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
@@ -55,9 +57,13 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
     GraphPainting::background(p, QRectF(0, 0, W, H), pal);
 
     const QColor accent = Theme::color(ThemeColor::accent, pal);
+    // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.
     for (const M::Shade& s :
-         M::bandShading(mode, weights_, settings_.sidechainHighpassHz(), settings_.sidechainLowpassHz(), W))
-        p.fillRect(QRectF(s.left, 0, s.right - s.left, H), Theme::withOpacity(accent, s.opacity));
+         M::bandShading(mode, weights_, settings_.sidechainHighpassHz(), settings_.sidechainLowpassHz(), W)) {
+        const int left = static_cast<int>(std::lround(s.left));
+        const int right = std::max(static_cast<int>(std::lround(s.right)), left + 1);
+        p.fillRect(QRect(left, 0, right - left, static_cast<int>(std::ceil(H))), Theme::withOpacity(accent, s.opacity));
+    }
 
     p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.08), 1));
     for (double hz : M::decades) p.drawLine(QPointF(M::x(hz, W), 0), QPointF(M::x(hz, W), H));
@@ -72,7 +78,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
             p.fillPath(GraphPainting::areaUnder(points, H), fill);
             QPen line(teal, 1.2);
             line.setJoinStyle(Qt::RoundJoin);
-            p.strokePath(GraphPainting::polyline(points), line);
+            GraphPainting::strokePolyline(p, points, line);
         }
     }
 
@@ -80,7 +86,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
         QPen pen(accent, 2);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::RoundCap);
-        p.strokePath(GraphPainting::polyline(M::profileCurve(*weights_, W, H)), pen);
+        GraphPainting::strokePolyline(p, M::profileCurve(*weights_, W, H), pen);
     } else if (mode == DetectionFilterMode::voice || mode == DetectionFilterMode::custom) {
         p.strokePath(GraphPainting::polyline(M::filterCurve(response_, W, H)), Theme::dashedPen(accent, 2, 4, 3));
     }

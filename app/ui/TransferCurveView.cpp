@@ -1,5 +1,6 @@
 #include "app/ui/TransferCurveView.h"
 
+#include "app/ui/GraphPainting.h"
 #include "app/ui/Theme.h"
 #include "app/ui/TransferCurvePlot.h"
 
@@ -59,8 +60,7 @@ void TransferCurveView::paintEvent(QPaintEvent*) {
         QPen pen(color, width);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawPolyline(points.data(), static_cast<int>(points.size()));
+        GraphPainting::strokePolyline(p, points, pen);
     };
     if (in.makeupDb > makeupVisibleDb)
         stroke(plot.curve(in.thresholdDb, in.ratio, in.kneeDb, in.makeupDb), Theme::color(ThemeColor::orange, pal),

@@ -1,3 +1,4 @@
+#include "app/ui/GraphPainting.h"
 #include "app/ui/LevelScopeGraph.h"
 #include "app/ui/LevelScopeMapping.h"
 #include "app/ui/WaveformGraph.h"
@@ -157,6 +158,25 @@ TEST(WaveformOutline, MirroredAboutTheCentre) {
     EXPECT_NEAR(points[3].y(), 80 - points[2].y(), 1e-9);
     EXPECT_NEAR(points[4].y(), 40 + 40 * 0.1, 1e-9);
     EXPECT_DOUBLE_EQ(points[4].x(), 0);
+}
+
+}  // namespace
+}  // namespace hushnow
+
+namespace hushnow {
+namespace {
+
+TEST(GraphPaintingRuns, DropsOnlyTheInnerPointsOfHorizontalRuns) {
+    using P = std::vector<QPointF>;
+    struct Case {
+        P in;
+        P out;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{{0, 5}, {1, 5}}, {{0, 5}, {1, 5}}},
+                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 5}}, {{0, 5}, {3, 5}}},
+                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}, {{0, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}},
+                          Case{{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}}})
+        EXPECT_EQ(GraphPainting::withoutHorizontalRuns(c.in), c.out);
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// Milliseconds to paint each graph into an image, at the size the control
+// panel draws it and at the size the scope view does. The control panel
+// repaints its graphs 20 times a second while it is open.
+#include "app/settings/Settings.h"
+#include "app/ui/BandMetersRow.h"
+#include "app/ui/GainReductionMeter.h"
+#include "app/ui/LevelScopeGraph.h"
+#include "app/ui/MeterView.h"
+#include "app/ui/SpectrumGraph.h"
+#include "app/ui/TransferCurveView.h"
+#include "app/ui/WaveformGraph.h"
+#include "dsp/CompressorCurve.h"
+#include "dsp/DetectionFilter.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using namespace hushnow;
+
+// A full history of a room that rises over the threshold and triggers.
+std::vector<LevelHistorySample> history() {
+    std::vector<LevelHistorySample> h;
+    for (int t = 0; t < LevelHistory::monitorCapacity; ++t) {
+        const double phase = 2 * std::numbers::pi * t / LevelHistory::monitorCapacity;
+        const double d = -44 + 20 * std::sin(phase * 1.3 - 1.2) + 5 * std::sin(phase * 11) + 2 * std::sin(t * 1.7);
+        const double gr = CompressorCurve::gainReductionDb(d, -28, 4, 6);
+        h.push_back({static_cast<float>(d), static_cast<float>(d + 4), static_cast<float>(d + 8), -28.0f, d > -28,
+                     static_cast<float>(d + 4 - gr)});
+    }
+    return h;
+}
+
+SpectrumFrame spectrum() {
+    std::vector<float> bins(1024);
+    for (std::size_t k = 0; k < bins.size(); ++k) {
+        const double f = std::max(k * 48000.0 / 2048, 10.0);
+        bins[k] = static_cast<float>(-58 - 9 * std::log2(f / 100) + 20 * std::sin(k * 0.9));
+    }
+    return SpectrumFrame(std::move(bins), 48000);
+}
+
+struct Fixture {
+    QTemporaryDir folder;
+    Settings settings{folder.filePath("settings.json")};
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+QImage canvas(int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void LevelScope(benchmark::State& state) {
+    const bool compact = state.range(0) == 1;
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    fixture().settings.setDetectionFilterMode(DetectionFilterMode::voice);
+    LevelScopeGraph graph(fixture().settings);
+    graph.setCompact(compact);
+    graph.setHistory(history(), LevelHistory::monitorCapacity);
+    QImage image = canvas(w, h);
+    for (auto _ : state) {
+        QPainter p(&image);
+        graph.paint(p, QSizeF(w, h));
+    }
+}
+BENCHMARK(LevelScope)->Args({1, 348, 74})->Args({0, 1000, 300})->Unit(benchmark::kMillisecond);
+
+void Waveform(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    WaveformGraph graph;
+    graph.setShowsOutput(true);
+    graph.setHistory(history(), LevelHistory::monitorCapacity);
+    QImage image = canvas(w, h);
+    for (auto _ : state) {
+        QPainter p(&image);
+        graph.paint(p, QSizeF(w, h));
+    }
+}
+BENCHMARK(Waveform)->Args({1000, 300})->Unit(benchmark::kMillisecond);
+
+void Spectrum(benchmark::State& state) {
+    const bool compact = state.range(0) == 1;
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const auto mode = static_cast<DetectionFilterMode>(state.range(3));
+    fixture().settings.setDetectionFilterMode(mode);
+    SpectrumGraph graph(fixture().settings);
+    graph.setCompact(compact);
+    graph.setFrame(spectrum());
+    graph.setCombinedWeights(std::vector<float>(32, 0.5f));
+    graph.setFilterResponse([](double hz) { return DetectionFilter::responseDb(hz, 300, 3500, 1, 48000); });
+    QImage image = canvas(w, h);
+    for (auto _ : state) {
+        QPainter p(&image);
+        graph.paint(p, QSizeF(w, h));
+    }
+    state.SetLabel(std::string(rawValue(mode)));
+}
+BENCHMARK(Spectrum)
+    ->Args({1, 348, 56, static_cast<int>(DetectionFilterMode::voice)})
+    ->Args({1, 348, 56, static_cast<int>(DetectionFilterMode::trained)})
+    ->Args({0, 600, 250, static_cast<int>(DetectionFilterMode::voice)})
+    ->Args({0, 600, 250, static_cast<int>(DetectionFilterMode::trained)})
+    ->Unit(benchmark::kMillisecond);
+
+void BandMeters(benchmark::State& state) {
+    BandMetersRow row;
+    row.setCompact(true);
+    row.setFrame(spectrum());
+    QImage image = canvas(600, 30);
+    for (auto _ : state) {
+        QPainter p(&image);
+        row.paint(p, QSizeF(600, 30));
+    }
+}
+BENCHMARK(BandMeters)->Unit(benchmark::kMillisecond);
+
+void TransferCurve(benchmark::State& state) {
+    const bool detailed = state.range(0) == 1;
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    TransferCurveView view;
+    view.resize(w, h);
+    view.setInputs({-28, 4, 6, -12, 10.5, detailed});
+    QImage image = canvas(w, h);
+    for (auto _ : state) view.render(&image);
+}
+BENCHMARK(TransferCurve)->Args({0, 220, 150})->Args({1, 480, 420})->Unit(benchmark::kMillisecond);
+
+// One refresh of the control panel's graphs: mini level scope, mini spectrum,
+// level meter and gain-reduction meter.
+void ControlPanelGraphs(benchmark::State& state) {
+    fixture().settings.setDetectionFilterMode(DetectionFilterMode::voice);
+    LevelScopeGraph scope(fixture().settings);
+    scope.setCompact(true);
+    scope.setHistory(history(), LevelHistory::monitorCapacity);
+    SpectrumGraph spectrumGraph(fixture().settings);
+    spectrumGraph.setCompact(true);
+    spectrumGraph.setFrame(spectrum());
+    spectrumGraph.setFilterResponse([](double hz) { return DetectionFilter::responseDb(hz, 300, 3500, 1, 48000); });
+    MeterView meter;
+    meter.resize(348, 12);
+    meter.setLevels(-22, -15, -28, -60);
+    GainReductionMeter reduction;
+    reduction.resize(200, 8);
+    reduction.setReduction(6, 24);
+    QImage scopeImage = canvas(348, 74), spectrumImage = canvas(348, 56), meterImage = canvas(348, 12),
+           reductionImage = canvas(200, 8);
+    for (auto _ : state) {
+        {
+            QPainter p(&scopeImage);
+            scope.paint(p, QSizeF(348, 74));
+        }
+        {
+            QPainter p(&spectrumImage);
+            spectrumGraph.paint(p, QSizeF(348, 56));
+        }
+        meter.render(&meterImage);
+        reduction.render(&reductionImage);
+    }
+}
+BENCHMARK(ControlPanelGraphs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
