@@ -185,3 +185,26 @@ TEST(LiveRefreshPeriod, FastOnlyWhileShownAndLive) {
 
 }  // namespace
 }  // namespace hushnow
+
+#include "app/ui/TextLabel.h"
+#include "app/ui/Theme.h"
+
+namespace hushnow {
+namespace {
+
+// A label's colour is derived from the palette around it, so switching the
+// window from light to dark recolours it rather than leaving dark text on dark.
+TEST(TextLabelColour, FollowsThePaletteAroundIt) {
+    QWidget window;
+    window.setPalette(Theme::lightPalette());
+    auto* label = new TextLabel("quiet", TextStyle::caption, ThemeColor::secondary, &window);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText),
+              Theme::color(ThemeColor::secondary, Theme::lightPalette()));
+    window.setPalette(Theme::darkPalette());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::color(ThemeColor::secondary, Theme::darkPalette()));
+    label->setColorRole(ThemeColor::red);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::color(ThemeColor::red, Theme::darkPalette()));
+}
+
+}  // namespace
+}  // namespace hushnow
