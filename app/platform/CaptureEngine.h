@@ -26,8 +26,10 @@ public:
 
     virtual ~CaptureEngine() = default;
 
-    // The format of the current input as it is now, answerable before
-    // start(). Unusable (zeros) when it cannot be read; lastError() says why.
+    // The format of the current input, answerable before start(); while
+    // running, the format of the buffers the tap gets. Unusable (zeros) when
+    // it cannot be read; lastError() says why. (On the capture thread, use
+    // the buffer's own sampleRate instead.)
     virtual AudioFormat inputFormat() = 0;
 
     // Chooses the input device by id; it takes effect at the next start().

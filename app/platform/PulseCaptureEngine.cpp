@@ -64,6 +64,8 @@ void PulseCaptureEngine::changeStreamState(Change&& change) {
 }
 
 AudioFormat PulseCaptureEngine::inputFormat() {
+    // While running, the format the buffers arrive in, without asking.
+    if (running_.load()) return AudioFormat{sampleRate_, channelCount_};
     if (auto error = connectIfNeeded()) {
         lastError_ = *error;
         unreachableServer_ = true;

@@ -115,6 +115,7 @@ TEST(PulseCaptureEngine, StartsAgainAfterStopping) {
         ASSERT_EQ(engine.start(), std::nullopt) << round;
         EXPECT_EQ(engine.start(), std::nullopt);  // already running: nothing happens
         ASSERT_TRUE(TestApplication::waitFor([&] { return recorder.calls() >= 4; }, 5s)) << round;
+        EXPECT_EQ(engine.inputFormat(), (AudioFormat{48000, 2}));
         engine.stop();
         const std::size_t calls = recorder.calls();
         TestApplication::spin(50ms);

@@ -1,3 +1,4 @@
+#include "app/platform/AudioPlatform.h"
 #include "app/platform/SimulatedCaptureEngine.h"
 #include "tests/support/TapRecorder.h"
 
@@ -141,6 +142,23 @@ TEST_F(SimulatedFile, LoopsSeamlesslyUntilStopped) {
     ASSERT_GE(left.size(), 3000u);
     for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], float(i % 1000) / 32768.0f) << i;
     for (int frames : recorder.frameCounts()) EXPECT_EQ(frames, 384);
+}
+
+TEST_F(SimulatedFile, TheAudioFileSwitchPlaysTheFileAsTheMicrophoneLooping) {
+    const std::string path = writeRampWav(100, 8000);
+    auto engine = AudioPlatform::makeCaptureEngine(path);
+    EXPECT_EQ(engine->inputFormat(), (AudioFormat{8000, 2}));
+    TapRecorder recorder;
+    engine->installTap(64, recorder.tap());
+    ASSERT_EQ(engine->start(), std::nullopt);
+    // 100 frames at 8 kHz last 12.5 ms: well within a second it has come round.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (recorder.frames() < 256 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    engine->stop();
+    const std::vector<float> left = recorder.channel(0);
+    ASSERT_GE(left.size(), 256u);
+    EXPECT_EQ(left[150], float(50) / 32768.0f);
+    for (int frames : recorder.frameCounts()) EXPECT_EQ(frames, 64);
 }
 
 TEST(SimulatedCapture, PacedDeliveryKeepsToTheClock) {
