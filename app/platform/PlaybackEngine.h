@@ -27,7 +27,8 @@ public:
     // on its own (server or device gone); the text says why.
     using FailureHandler = std::function<void(const std::string& reason)>;
     // Called on the main thread, exactly once per recording, when it has
-    // played to the end or was stopped.
+    // played to the end or was stopped (unless the engine is destroyed
+    // before then).
     using Completion = std::function<void()>;
 
     virtual ~PlaybackEngine() = default;

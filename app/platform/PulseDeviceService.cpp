@@ -140,8 +140,11 @@ std::optional<std::uint32_t> PulseDeviceService::defaultInputDevice() {
 }
 
 std::optional<std::uint32_t> PulseDeviceService::setBufferFrameSize(std::uint32_t frames, std::uint32_t deviceId) {
+    // More than a few seconds is no buffer size anyone means, and would
+    // overflow the byte counts the server takes.
+    constexpr std::uint32_t largestFrames = 1u << 18;
     const auto index = PulseDeviceId::index(deviceId);
-    if (!index || frames == 0) {
+    if (!index || frames == 0 || frames > largestFrames) {
         fail(index ? PA_ERR_INVALID : PA_ERR_NOENTITY);
         return std::nullopt;
     }
