@@ -130,7 +130,10 @@ TEST_F(PlaybackTest, ARecordingPlaysAtItsOwnRateAndCompletesOnceOnTheMainThread)
     EXPECT_NEAR(heardLevelDb(1, 0.6), test::sineRmsDb(0.3), 0.5);
     std::size_t end = left.size();
     while (end > start && std::fabs(left[end - 1]) <= 0.02f) --end;
-    EXPECT_NEAR(double(end - start) / 48000, 0.8, 0.01);
+    // The monitor may miss up to one sink latency (a few milliseconds) of the
+    // start: when a stream joins, the sink mixes it into audio it had
+    // rendered ahead and already passed to its monitor.
+    EXPECT_NEAR(double(end - start) / 48000, 0.8, 0.025);
 }
 
 TEST_F(PlaybackTest, StoppingOrReplacingARecordingCompletesItOnce) {
