@@ -1,0 +1,68 @@
+#include "app/overlay/OverlayContent.h"
+
+#include "app/platform/PlatformTexts.h"
+#include "app/settings/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hushnow {
+
+double OverlayContent::reductionFraction(double gainReductionDb) {
+    const double f = gainReductionDb / fullScaleReductionDb;
+    if (!(f > 0)) return 0;  // also NaN
+    return std::min(f, 1.0);
+}
+
+QColor OverlayContent::backdropColor(double tint, double opacity) {
+    const double e = std::isnan(tint) ? 0 : std::clamp(tint, 0.0, 1.0);
+    const double alpha = std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0);
+    return QColor::fromRgbF(static_cast<float>(0.05 + 0.57 * e), static_cast<float>(0.05 - 0.01 * e),
+                            static_cast<float>(0.07 - 0.01 * e), static_cast<float>(alpha));
+}
+
+ThemeColor OverlayContent::levelColor(double envelopeDb, double thresholdDb) {
+    const double over = envelopeDb - thresholdDb;
+    if (over > 6) return ThemeColor::red;
+    if (over > 0) return ThemeColor::orange;
+    return ThemeColor::green;
+}
+
+OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapshot& snapshot) {
+    OverlayContent c;
+    const double thresholdDb = settings.thresholdDb();
+    c.level = reductionFraction(snapshot.gainReductionDb);
+    const double over = snapshot.envelopeDb - thresholdDb;
+    c.overDb = over > 0 ? over : 0;
+    const bool reacts = settings.overlayReactsToLevel();
+    c.tint = reacts && c.level > 0 ? c.level : 0;
+    c.backdropOpacity = settings.overlayOpacity();
+    c.handOpacity = 0.75 + 0.25 * c.level;
+    c.message = settings.overlayMessage();
+
+    if (reacts) {
+        c.readout = OverlayReadout{
+            QString::asprintf("%.1f dB over the threshold", c.overDb),
+            QString::asprintf("a compressor at %.1f:1 would pull it down %.1f dB", settings.ratio(),
+                              snapshot.gainReductionDb),
+        };
+    }
+    if (settings.showLevelOnOverlay()) {
+        const QString mode = settings.mode() == DetectorMode::peak ? QStringLiteral("Peak") : QStringLiteral("RMS");
+        c.levelBlock = OverlayLevelBlock{
+            settings.displayLevel(snapshot.envelopeDb, true),
+            levelColor(snapshot.envelopeDb, thresholdDb),
+            mode + QStringLiteral("  ·  threshold ") + settings.displayLevel(thresholdDb, true),
+            OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},
+        };
+    }
+    if (settings.showDismissHintOnOverlay()) {
+        c.hint = OverlayHint{
+            QStringLiteral("Press ") + PlatformTexts::shortcut() + QStringLiteral(" to turn HushNow off"),
+            QStringLiteral("that is ") + PlatformTexts::shortcutSpelledOut() + QStringLiteral(", held together"),
+        };
+    }
+    return c;
+}
+
+}  // namespace hushnow
