@@ -25,7 +25,9 @@ template <>
 struct std::hash<hushnow::AudioInputDevice> {
     std::size_t operator()(const hushnow::AudioInputDevice& device) const noexcept {
         std::size_t seed = std::hash<std::uint32_t>{}(device.id);
-        const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+        };
         mix(std::hash<std::string>{}(device.uid));
         mix(std::hash<std::string>{}(device.name));
         mix(std::hash<int>{}(device.channelCount));

@@ -145,11 +145,12 @@ std::optional<std::string> PulseCaptureEngine::start() {
     if (const int error = PulseIntrospection::source(*connection_, deviceName_, source))
         return failWith(PulseConnection::errorText(error));
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels};
+    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels};
     pa_channel_map map = source.channelMap;
-    if (!pa_channel_map_compatible(&map, &spec)) pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    channelCount_ = spec.channels;
-    sampleRate_ = spec.rate;
+    if (!pa_channel_map_compatible(&map, &streamFormat))
+        pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    channelCount_ = streamFormat.channels;
+    sampleRate_ = streamFormat.rate;
     makeBuffers();
 
     const std::uint32_t fragmentFrames = BufferSizeRequests::requested(source.name).value_or(
@@ -159,9 +160,9 @@ std::optional<std::string> PulseCaptureEngine::start() {
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = fragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&spec));
+    attributes.fragsize = fragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&streamFormat));
 
-    stream_ = pa_stream_new(connection_->context(), "HushNow input", &spec, &map);
+    stream_ = pa_stream_new(connection_->context(), "HushNow input", &streamFormat, &map);
     if (!stream_) return failWith(PulseConnection::errorText(connection_->errorCode()));
     pa_stream_set_state_callback(stream_, &PulseCaptureEngine::onStreamState, this);
     pa_stream_set_read_callback(stream_, &PulseCaptureEngine::onReadable, this);

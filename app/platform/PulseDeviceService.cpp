@@ -20,12 +20,13 @@ void streamStateChanged(pa_stream*, void* connection) { static_cast<PulseConnect
 // per request (playback), and reads back what the server settled on.
 std::optional<std::uint32_t> probeGrantedFrames(PulseConnection& connection, const PulseDeviceInfo& device,
                                                 PulseDeviceId::Kind kind, std::uint32_t frames, int& error) {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, device.sampleSpec.rate, device.sampleSpec.channels};
+    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, device.sampleSpec.rate, device.sampleSpec.channels};
     pa_channel_map map = device.channelMap;
-    if (!pa_channel_map_compatible(&map, &spec)) pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    if (!pa_channel_map_compatible(&map, &streamFormat))
+        pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&streamFormat));
 
-    pa_stream* stream = pa_stream_new(connection.context(), "HushNow buffer size", &spec, &map);
+    pa_stream* stream = pa_stream_new(connection.context(), "HushNow buffer size", &streamFormat, &map);
     if (!stream) {
         error = connection.errorCode();
         return std::nullopt;

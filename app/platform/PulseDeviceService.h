@@ -10,7 +10,7 @@ namespace hushnow {
 
 // Device properties from PulseAudio introspection: a source is an input and
 // a sink an output; the device's name is its unique id and its description
-// its display name; the sample spec gives the channel count. Ids are
+// its display name; its sample format gives the channel count. Ids are
 // PulseDeviceId values.
 //
 // A buffer-size request is remembered for the device (BufferSizeRequests)

@@ -121,17 +121,17 @@ std::optional<std::string> PulsePlaybackEngine::start() {
     if (const int error = PulseIntrospection::sink(*connection_, deviceName_, sink))
         return failWith(PulseConnection::errorText(error));
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, sink.sampleSpec.rate, outputChannels};
+    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, sink.sampleSpec.rate, outputChannels};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
-    sampleRate_ = spec.rate;
+    sampleRate_ = streamFormat.rate;
     scratch_.assign(static_cast<std::size_t>(renderChunkFrames) * outputChannels, 0.0f);
     channels_.resize(outputChannels);
     for (int c = 0; c < outputChannels; ++c)
         channels_[static_cast<std::size_t>(c)] = scratch_.data() + static_cast<std::size_t>(c) * renderChunkFrames;
 
     const std::uint32_t frames = BufferSizeRequests::requested(sink.name).value_or(defaultBufferFrames);
-    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&streamFormat));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = 2 * frames * frameBytes;
@@ -139,7 +139,7 @@ std::optional<std::string> PulsePlaybackEngine::start() {
     attributes.minreq = frames * frameBytes;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
 
-    stream_ = pa_stream_new(connection_->context(), "HushNow output", &spec, &map);
+    stream_ = pa_stream_new(connection_->context(), "HushNow output", &streamFormat, &map);
     if (!stream_) return failWith(PulseConnection::errorText(connection_->errorCode()));
     pa_stream_set_state_callback(stream_, &PulsePlaybackEngine::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulsePlaybackEngine::onWritable, this);
@@ -195,28 +195,28 @@ std::optional<std::string> PulsePlaybackEngine::playRecording(const std::string&
     PulseConnection::Lock lock(*connection_);
     closeRecording();
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.sampleRate),
+    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.sampleRate),
                               static_cast<std::uint8_t>(std::min(format.channelCount, 255))};
     pa_channel_map map;
-    if (!pa_sample_spec_valid(&spec) || format.channelCount > static_cast<int>(PA_CHANNELS_MAX) ||
-        !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT))
+    if (!pa_sample_spec_valid(&streamFormat) || format.channelCount > static_cast<int>(PA_CHANNELS_MAX) ||
+        !pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT))
         return failWith("cannot play " + path + ": " + PulseConnection::errorText(PA_ERR_NOTSUPPORTED));
 
     auto recording = std::make_unique<Recording>();
     recording->engine = this;
     recording->samples = std::move(samples);
     recording->completion = std::move(completion);
-    recording->stream = pa_stream_new(connection_->context(), "HushNow recording", &spec, &map);
+    recording->stream = pa_stream_new(connection_->context(), "HushNow recording", &streamFormat, &map);
     if (!recording->stream) return failWith(PulseConnection::errorText(connection_->errorCode()));
     pa_stream_set_state_callback(recording->stream, &PulsePlaybackEngine::onRecordingState, recording.get());
     pa_stream_set_write_callback(recording->stream, &PulsePlaybackEngine::onRecordingWritable, recording.get());
 
     // A short buffer, so that the device does not run seconds ahead and the
     // completion comes when the sound has been heard, not long after.
-    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&spec));
+    const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&streamFormat));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(recordingLatencySeconds * spec.rate) * frameBytes;
+    attributes.tlength = static_cast<std::uint32_t>(recordingLatencySeconds * streamFormat.rate) * frameBytes;
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);

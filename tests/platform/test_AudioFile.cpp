@@ -42,7 +42,9 @@ std::vector<float> awkwardSamples(std::size_t count) {
 class AudioFileTest : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    std::string path(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const {
+        return folder.filePath(QString::fromStdString(name)).toStdString();
+    }
     std::vector<std::string> folderEntries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder.path().toStdString()))
