@@ -62,7 +62,7 @@ void AudioOutput::setIsPlaying(bool value) {
 void AudioOutput::startIfNeeded() {
     if (started_) return;
     const AudioFormat format = engine_->outputFormat();
-    sampleRate_ = format.sampleRate > 0 ? format.sampleRate : fallbackSampleRate;
+    sampleRate_.store(format.sampleRate > 0 ? format.sampleRate : fallbackSampleRate, std::memory_order_relaxed);
     if (!graphBuilt_) {
         // Built once; a restart after a device change keeps it.
         engine_->setRenderCallback([this](const AudioBufferView& buffer) { renderMix(buffer); });
@@ -74,7 +74,7 @@ void AudioOutput::startIfNeeded() {
     }
     started_ = true;
     const int channels = format.channelCount > 0 ? format.channelCount : 2;
-    Diagnostics::log(QString::asprintf("output engine started at %.0f Hz, %d ch", sampleRate_, channels));
+    Diagnostics::log(QString::asprintf("output engine started at %.0f Hz, %d ch", sampleRate(), channels));
 }
 
 void AudioOutput::selectOutputDevice(const std::optional<QString>& uid) {
@@ -185,7 +185,7 @@ void AudioOutput::render(const AudioBufferView& buffer) {
     const double amplitude = targetAmplitude_.load(std::memory_order_relaxed);
     const double frequency = targetFrequency_.load(std::memory_order_relaxed);
     const ToneShape shape = shape_.load(std::memory_order_relaxed);
-    const double rate = sampleRate_;
+    const double rate = sampleRate_.load(std::memory_order_relaxed);
 
     double current = currentAmplitude_;
     double currentFrequency = currentFrequency_;

@@ -69,7 +69,7 @@ public:
     // On quit: silence, stop playback, stop the engine.
     void stop();
 
-    double sampleRate() const { return sampleRate_; }
+    double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
     double targetFrequency() const { return targetFrequency_.load(std::memory_order_relaxed); }
     double targetAmplitude() const { return targetAmplitude_.load(std::memory_order_relaxed); }
     void setTargetAmplitude(double value) { targetAmplitude_.store(value, std::memory_order_relaxed); }
@@ -127,8 +127,9 @@ private:
     double currentFrequency_ = 440;
     std::uint64_t noiseState_ = 0x12345678;
 
-    // Written only while the engine is stopped.
-    double sampleRate_ = 48000;
+    // Written only while the engine is stopped; atomic all the same, so a
+    // render pulled by hand (tests) never reads half a value.
+    std::atomic<double> sampleRate_{48000};
 };
 
 }  // namespace hushnow
