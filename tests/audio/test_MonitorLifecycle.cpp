@@ -2,6 +2,7 @@
 // detector in line with the settings and the profiles.
 #include "tests/audio/MonitorFixture.h"
 
+#include "app/platform/PulseCaptureEngine.h"
 #include "dsp/AWeighting.h"
 
 #include <QSignalSpy>
@@ -249,6 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"device gone", {}, "No such entity", false, "Input device reported no usable format."},
         FormatCase{"no server", {}, "Connection refused", true, "Could not reach the sound server: Connection refused"},
         FormatCase{"server silent", {}, "Timeout", true, "Could not reach the sound server: Timeout"}));
+
+// The real engine, pointed at a server that is not there.
+TEST_F(MonitorLifecycle, NoSoundServerIsReportedAsSuch) {
+    monitor = std::make_unique<AudioMonitor>(*settings,
+                                             std::make_unique<PulseCaptureEngine>("unix:/nonexistent/pulse/native"),
+                                             permission, devices, clock, home.filePath("profiles"));
+    monitor->start();
+    EXPECT_EQ(monitor->status(), MonitorStatus::failed("Could not reach the sound server: Connection refused"));
+}
 
 TEST_F(MonitorLifecycle, AnEngineThatWillNotStartFails) {
     settings->setIsMonitoring(true);
