@@ -16,4 +16,6 @@ QString frequency(double hz) {
     return QString::asprintf("%.0f Hz", hz);
 }
 
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
 }  // namespace hushnow::ValueFormats

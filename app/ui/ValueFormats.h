@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace hushnow {
 
 // Texts of the values that sliders and readouts show.
@@ -13,6 +15,8 @@ QString printf(const char* format, double value);
 QString milliseconds(double ms);
 // "%.1f kHz" from 1000 Hz up, "%.0f Hz" below.
 QString frequency(double hz);
+// A title or text from the enumeration tables (UTF-8).
+QString text(std::string_view utf8);
 
 }  // namespace ValueFormats
 
