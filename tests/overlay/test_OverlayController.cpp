@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -205,7 +206,11 @@ TEST_F(OverlayControllerTest, AQuietFlashComesDownByItself) {
 TEST_F(OverlayControllerTest, AFlashStaysUpWhenTheRoomTriggersMeanwhile) {
     controller->flash(0.05);
     triggered = true;
-    QTest::qWait(200);
+    // Timers fire in the order they fall due: once this one has, the
+    // flash's has too.
+    bool later = false;
+    QTimer::singleShot(100, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
     EXPECT_TRUE(controller->isVisible());
     EXPECT_EQ(controller->windows().size(), 2u);
 }
@@ -213,7 +218,9 @@ TEST_F(OverlayControllerTest, AFlashStaysUpWhenTheRoomTriggersMeanwhile) {
 TEST_F(OverlayControllerTest, AFlashAfterTheControllerIsGoneDoesNothing) {
     controller->flash(0.05);
     controller.reset();
-    QTest::qWait(150);
+    bool later = false;
+    QTimer::singleShot(100, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
     processEvents();
     EXPECT_EQ(overlayWindowsOnScreen(), 0);
 }

@@ -169,8 +169,15 @@ TEST(HotKey, RegistersAgainOnceTheOtherProgramLetsGo) {
         ASSERT_TRUE(other.grabShortcut(0));
         EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler()), nullptr);
     }
-    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
-    ASSERT_NE(hotKey, nullptr);
+    // The server lets go of a departed client's grabs when it notices the
+    // client has gone, which is not ordered with our requests.
+    std::unique_ptr<HotKey> hotKey;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+            return hotKey != nullptr;
+        },
+        5000));
     press(QStringLiteral("ctrl+alt+shift+super+q"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return presses.count == 1; }, 5000));
 }

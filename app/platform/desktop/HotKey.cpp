@@ -159,7 +159,9 @@ void HotKey::ungrab() {
         // Ungrabbing releases only this client's grabs, so also the variants
         // that were refused because another client holds them stay theirs.
         for (const Grab& g : grabs_) xcb_ungrab_key(connection, g.keycode, g.root, g.modifiers);
-        xcb_flush(connection);
+        // One round trip, so that the server has let go before we return and
+        // another program asking for the shortcut now gets it.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
     grabs_.clear();
 }
