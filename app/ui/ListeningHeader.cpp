@@ -16,6 +16,16 @@ namespace {
 // Two spaces, a middle dot and two spaces.
 const QString separator = QStringLiteral("  \u00B7  ");
 
+// The line as shown: if it must wrap, it wraps after the separator, so the
+// shortcut and what it does stay together on the second line.
+QString wrappingAtSeparator(const QString& line) {
+    const qsizetype at = line.indexOf(separator);
+    if (at < 0) return line;
+    QString tail = line.mid(at + separator.size());
+    tail.replace(u' ', QChar(0x00A0));
+    return line.left(at) + QStringLiteral("\u00A0\u00A0\u00B7\u00A0 ") + tail;
+}
+
 }  // namespace
 
 ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
@@ -79,10 +89,11 @@ void ListeningHeader::refresh() {
     const bool triggered = monitor_.isTriggered();
     symbol_->setSymbolName(statusSymbol(triggered));
     symbol_->setColorRole(statusColor(status, triggered));
-    status_->setText(statusLine(status, triggered));
+    statusLine_ = statusLine(status, triggered);
+    status_->setText(wrappingAtSeparator(statusLine_));
     toggle_->setChecked(status.isRunning());
 }
 
-QString ListeningHeader::statusText() const { return status_->text(); }
+QString ListeningHeader::statusText() const { return statusLine_; }
 
 }  // namespace hushnow

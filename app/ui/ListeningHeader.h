@@ -29,6 +29,7 @@ public:
 
     void refresh();
 
+    // The status line as written (the label may wrap it after the separator).
     QString statusText() const;
     const SymbolLabel* symbol() const { return symbol_; }
     ToggleSwitch* toggle() const { return toggle_; }
@@ -37,6 +38,7 @@ private:
     AudioMonitor& monitor_;
     SymbolLabel* symbol_;
     TextLabel* status_;
+    QString statusLine_;
     ToggleSwitch* toggle_;
 };
 

@@ -34,17 +34,26 @@ RollingText::RollingText(QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-std::vector<bool> RollingText::changedCells(const QString& from, const QString& to) {
-    std::vector<bool> changed(static_cast<std::size_t>(to.size()), true);
+std::vector<qsizetype> RollingText::counterparts(const QString& from, const QString& to) {
+    std::vector<qsizetype> result(static_cast<std::size_t>(to.size()), -1);
+    // A sign both numbers start with stays where it is, though the digits
+    // after it grew or shrank by one; the rest meet from the right.
+    auto signedNumber = [](const QString& t) { return t.size() > 1 && (t[0] == u'-' || t[0] == u'+') && t[1].isDigit(); };
+    const bool keepSign = signedNumber(to) && signedNumber(from) && from.front() == to.front();
     const qsizetype offset = from.size() - to.size();
     for (qsizetype i = 0; i < to.size(); ++i) {
         const qsizetype j = i + offset;
-        if (j >= 0 && from.at(j) == to.at(i)) changed[static_cast<std::size_t>(i)] = false;
+        if (keepSign && i == 0) result.front() = 0;
+        else if (j >= (keepSign ? 1 : 0)) result[static_cast<std::size_t>(i)] = j;
     }
-    // A sign both numbers start with stays where it is, though the digits
-    // after it grew or shrank by one.
-    auto signedNumber = [](const QString& t) { return t.size() > 1 && (t[0] == u'-' || t[0] == u'+') && t[1].isDigit(); };
-    if (signedNumber(to) && signedNumber(from) && from.front() == to.front()) changed.front() = false;
+    return result;
+}
+
+std::vector<bool> RollingText::changedCells(const QString& from, const QString& to) {
+    const std::vector<qsizetype> match = counterparts(from, to);
+    std::vector<bool> changed(match.size(), true);
+    for (std::size_t i = 0; i < match.size(); ++i)
+        changed[i] = match[i] < 0 || from.at(match[i]) != to.at(static_cast<qsizetype>(i));
     return changed;
 }
 
@@ -113,18 +122,17 @@ void RollingText::paintEvent(QPaintEvent*) {
     // Mid-roll: every character in its own cell; a changed one slides out
     // while its successor slides in from the other side, fading across.
     p.setClipRect(rect());
-    const std::vector<bool> changed = changedCells(from_, to_);
+    const std::vector<qsizetype> match = counterparts(from_, to_);
     const double travel = fm.height();
     const double direction = up_ ? 1 : -1;
-    const qsizetype offset = from_.size() - to_.size();
     for (qsizetype i = 0; i < to_.size(); ++i) {
         const double x = fm.horizontalAdvance(to_.left(i));
-        if (!changed[static_cast<std::size_t>(i)]) {
+        const qsizetype j = match[static_cast<std::size_t>(i)];
+        if (j >= 0 && from_.at(j) == to_.at(i)) {
             p.setPen(color);
             p.drawText(QPointF(x, base), QString(to_.at(i)));
             continue;
         }
-        const qsizetype j = i + offset;
         if (j >= 0) {
             p.setPen(Theme::withOpacity(color, 1 - progress_));
             p.drawText(QPointF(x, base - direction * travel * progress_), QString(from_.at(j)));

@@ -24,8 +24,11 @@ public:
 
     explicit RollingText(QWidget* parent = nullptr);
 
-    // Which characters of `to` differ from the character of `from` in the same
-    // place counted from the right (or have none there).
+    // For each character of `to`, the index of the character of `from` that
+    // stands in its place (counted from the right, a shared leading sign
+    // staying first), or -1 when none does.
+    static std::vector<qsizetype> counterparts(const QString& from, const QString& to);
+    // Which characters of `to` differ from their counterpart (or have none).
     static std::vector<bool> changedCells(const QString& from, const QString& to);
     // Whether `to` reads as a larger number than `from` (the roll's direction).
     // Texts without a number compare as equal.

@@ -480,6 +480,9 @@ TEST(RollingText, ComparesCharactersByPlaceValue) {
         EXPECT_EQ(RollingText::changedCells(c.from, c.to), c.changed) << c.from.toStdString() << " > " << c.to.toStdString();
         EXPECT_EQ(RollingText::rollsUp(c.from, c.to), c.up) << c.from.toStdString() << " > " << c.to.toStdString();
     }
+    // The shared sign is not also the counterpart of the new leading digit.
+    EXPECT_EQ(RollingText::counterparts("-9.5 dBFS", "-10.2 dBFS"),
+              (std::vector<qsizetype>{0, -1, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(RollingText, RollsOnlyWhileShownAndEndsOnTheNewText) {

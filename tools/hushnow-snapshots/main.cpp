@@ -1,9 +1,12 @@
 // Renders each interface view with representative state and saves PNGs, once
 // in a light and once in a dark palette:  hushnow-snapshots [output folder]
 
+#include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "app/ui/BandMetersRow.h"
 #include "app/ui/CheckBoxRow.h"
+#include "app/ui/ControlPanelView.h"
+#include "app/ui/RollingText.h"
 #include "app/ui/Divider.h"
 #include "app/ui/EditableValue.h"
 #include "app/ui/FlowRow.h"
@@ -27,6 +30,7 @@
 #include "app/ui/WaveformGraph.h"
 #include "dsp/CompressorCurve.h"
 #include "dsp/DetectionFilter.h"
+#include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/SampleData.h"
 
 #include <QApplication>
@@ -40,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -331,10 +336,156 @@ void controls(Settings& settings, InfoHint& hint) {
     shoot("controls", panel);
 }
 
+// The level readout's digits part-way through rolling from -9.5 to -10.2 dBFS
+// (down) and from -41.0 to -39.8 dBFS (up), at a quarter, half and three
+// quarters of the way.
+void rollingDigits() {
+    QWidget card;
+    card.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    std::vector<std::pair<RollingText*, QString>> rolls;
+    for (const auto& [from, to] : {std::pair{"-9.5 dBFS", "-10.2 dBFS"}, std::pair{"-41.0 dBFS", "-39.8 dBFS"}}) {
+        for (double progress : {0.25, 0.5, 0.75}) {
+            auto* text = new RollingText;
+            text->setFont(Theme::monospacedSystemFont(30, QFont::Medium));
+            text->setText(from);
+            text->setMinimumWidth(200);
+            layout->addWidget(row({caption(QString::asprintf("%.0f %%", progress * 100)), text}, 12));
+            rolls.emplace_back(text, QString::fromLatin1(to));
+            text->setProperty("shotProgress", progress);
+        }
+    }
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.show();
+    settle();
+    // The roll starts on the change; the picture is taken before its clock moves.
+    for (auto& [text, to] : rolls) {
+        text->setText(to);
+        text->setProgress(text->property("shotProgress").toDouble());
+    }
+    save("rolling-digits", &card);
+}
+
+// The control panel as the popover shows it, on a monitor in the given state.
+void shootPanel(const QString& name, snapshots::PanelScene& scene) {
+    scene.navigation().setIsPopoverShown(true);
+    auto panel = std::make_unique<ControlPanelView>(scene.settings(), scene.monitor(), scene.navigation(),
+                                                    ControlPanelView::Actions{});
+    panel->setAttribute(Qt::WA_DontShowOnScreen);
+    panel->show();
+    panel->resize(panel->sizeHint());
+    settle();
+    save(name, panel.get());
+}
+
+// A classroom over 15 seconds: talk around -45 dBFS that swells and, with
+// `loudEnd`, rises over the threshold for the last five seconds.
+double classroom(int tick, bool loudEnd) {
+    const double t = tick / 30.0;
+    double db = -46 + 6 * std::sin(t * 1.7) + 3 * std::sin(t * 5.3 + 1) + 2 * std::sin(t * 13.1);
+    if (loudEnd && t > 10) db += std::min(1.0, (t - 10) / 1.5) * 26;
+    return db;
+}
+
+TrainedProfile trainedProfile(const char* name, bool enabled, double centreHz) {
+    TrainedProfile p;
+    p.id = Uuid::random();
+    p.name = name;
+    p.isEnabled = enabled;
+    // Training leaves weights that sum to 1, so a score is a mean power.
+    std::vector<double> w(DetectionBands::count);
+    double sum = 0;
+    for (int i = 0; i < DetectionBands::count; ++i) {
+        const double centre = DetectionBands::centers()[static_cast<std::size_t>(i)];
+        w[static_cast<std::size_t>(i)] = std::exp(-std::pow(std::log2(centre / centreHz), 2));
+        sum += w[static_cast<std::size_t>(i)];
+    }
+    for (double v : w) p.weights.push_back(static_cast<float>(v / sum));
+    return p;
+}
+
+void controlPanels() {
+    constexpr int ticks = LevelHistory::monitorCapacity;
+    {
+        snapshots::PanelScene scene;
+        shootPanel("panel-stopped", scene);
+    }
+    // Listening in a quiet room, behind the voice band (the popover claims the spectrum).
+    auto listening = [&](snapshots::PanelScene& scene, bool loudEnd) {
+        scene.monitor().addSpectrumClient();
+        scene.monitor().start();
+        scene.play(ticks, [loudEnd](int t) { return classroom(t, loudEnd); });
+    };
+    {
+        snapshots::PanelScene scene;
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
+        listening(scene, false);
+        shootPanel("panel-running", scene);
+    }
+    {
+        snapshots::PanelScene scene;
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
+        listening(scene, true);
+        shootPanel("panel-triggered", scene);
+    }
+    {
+        snapshots::PanelScene scene(MicrophoneAuthorization::denied);
+        scene.monitor().start();
+        shootPanel("panel-denied", scene);
+    }
+    {
+        snapshots::PanelScene scene(MicrophoneAuthorization::authorized, {.startError = std::nullopt, .serverUnreachable = true, .running = false});
+        scene.monitor().start();
+        shootPanel("panel-failed", scene);
+    }
+    {
+        // Peak detector on a custom band: no RMS window row.
+        snapshots::PanelScene scene;
+        scene.settings().setMode(DetectorMode::peak);
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::custom);
+        scene.settings().setSidechainHighpassHz(200);
+        scene.settings().setSidechainLowpassHz(5000);
+        listening(scene, false);
+        shootPanel("panel-peak-custom", scene);
+    }
+    {
+        snapshots::PanelScene scene;
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::trained);
+        listening(scene, false);
+        shootPanel("panel-trained-none", scene);
+    }
+    {
+        snapshots::PanelScene scene;
+        ProfileStore& store = scene.monitor().profiles();
+        store.add(trainedProfile("Talking", true, 900));
+        store.add(trainedProfile("Laughing", true, 1500));
+        store.add(trainedProfile("Chairs scraping", false, 4000));
+        store.add(trainedProfile("Whistle", false, 2500));
+        store.add(trainedProfile("Clapping", true, 3000));
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::trained);
+        listening(scene, false);
+        shootPanel("panel-trained", scene);
+    }
+    {
+        snapshots::PanelScene scene;
+        ProfileStore& store = scene.monitor().profiles();
+        store.add(trainedProfile("Talking", false, 900));
+        store.add(trainedProfile("Laughing", false, 1500));
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::trained);
+        listening(scene, false);
+        shootPanel("panel-trained-all-off", scene);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The monitors below log and keep profiles; none of it may reach the user's folders.
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     outputDir = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots"));
@@ -356,6 +507,8 @@ int main(int argc, char** argv) {
         levelScopes(settings);
         spectra(settings);
         controls(settings, hint);
+        rollingDigits();
+        controlPanels();
     }
     return 0;
 }
