@@ -3,11 +3,16 @@ function(hushnow_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# A GoogleTest program registered with CTest. Extra arguments are libraries.
+# A GoogleTest program registered with CTest, with at most one LABEL: the
+# discovered tests' properties travel as a flat list, so a list-valued one
+# would break the properties after it.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 function(hushnow_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABELS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "hushnow_test(${name}): unexpected ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   hushnow_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

@@ -116,6 +116,7 @@ struct ModeCase {
     int profiles;  // enabled trained profiles
     bool passthrough;
     bool training;
+    ToneShape tone;  // what the output thread plays meanwhile
 };
 
 class MonitorAllocations : public MonitorTest, public ::testing::WithParamInterface<ModeCase> {};
@@ -158,13 +159,20 @@ TEST_P(MonitorAllocations, NoneAfterTheFirstBuffer) {
     std::array<float*, 2> outputChannels{left.data(), right.data()};
     const AudioBufferView outputView{outputChannels.data(), 2, 512, 48000};
 
+    // The output thread pulls its one callback meanwhile: the audition tone
+    // and the pass-through summed.
+    output->audition(440, -20, c.tone);
+    ASSERT_TRUE(playback.render);
+
     monitor->process(views[0]);  // the first buffer may set things up
 
     const long counted = allocationsDuring([&] {
         for (int k = 1; k < 400; ++k) {
             clock.advance(512.0 / 48000);
             monitor->process(views[std::size_t(k) % views.size()]);
-            if (c.passthrough) output->renderPassthrough(outputView);
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            playback.render(outputView);
         }
     });
     EXPECT_EQ(counted, 0) << c.name;
@@ -182,16 +190,16 @@ TEST_P(MonitorAllocations, NoneAfterTheFirstBuffer) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, MonitorAllocations,
     ::testing::Values(
-        ModeCase{"flat, filter off", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, false},
-        ModeCase{"A-weighted, voice", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, false, false},
+        ModeCase{"flat, filter off", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, false, ToneShape::sine},
+        ModeCase{"A-weighted, voice", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, false, false, ToneShape::triangle},
         ModeCase{"custom at 48 dB/octave", LevelWeighting::aWeighted, DetectionFilterMode::custom, 48, 0, false,
-                 false},
+                 false, ToneShape::square},
         ModeCase{"trained, three profiles", LevelWeighting::aWeighted, DetectionFilterMode::trained, 12, 3, false,
-                 false},
-        ModeCase{"trained, no profiles", LevelWeighting::flat, DetectionFilterMode::trained, 12, 0, false, false},
-        ModeCase{"pass-through", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, true, false},
-        ModeCase{"training capture", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, true},
-        ModeCase{"everything at once", LevelWeighting::aWeighted, DetectionFilterMode::trained, 24, 3, true, true}));
+                 false, ToneShape::noiseBand},
+        ModeCase{"trained, no profiles", LevelWeighting::flat, DetectionFilterMode::trained, 12, 0, false, false, ToneShape::sine},
+        ModeCase{"pass-through", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, true, false, ToneShape::triangle},
+        ModeCase{"training capture", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, true, ToneShape::square},
+        ModeCase{"everything at once", LevelWeighting::aWeighted, DetectionFilterMode::trained, 24, 3, true, true, ToneShape::noiseBand}));
 
 TEST_F(MonitorTest, ABiggerBufferGrowsTheWorkAreasOnceAndThenNoMore) {
     settings->setProcessAudio(true);
