@@ -1,8 +1,17 @@
 // Milliseconds to paint each graph into an image, at the size the control
 // panel draws it and at the size the scope view does. The control panel
 // repaints its graphs 20 times a second while it is open.
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/Clock.h"
+#include "app/platform/FakeMicrophonePermission.h"
+#include "app/platform/SimulatedCaptureEngine.h"
 #include "app/settings/Settings.h"
+#include "app/ui/AppNavigation.h"
 #include "app/ui/BandMetersRow.h"
+#include "app/ui/ControlPanelView.h"
+#include "app/ui/LevelReadoutBlock.h"
+#include "app/ui/MiniScope.h"
+#include "app/ui/RollingText.h"
 #include "app/ui/GainReductionMeter.h"
 #include "app/ui/LevelScopeGraph.h"
 #include "app/ui/MeterView.h"
@@ -174,6 +183,96 @@ void ControlPanelGraphs(benchmark::State& state) {
     }
 }
 BENCHMARK(ControlPanelGraphs)->Unit(benchmark::kMillisecond);
+
+// A monitor that has heard 15 seconds of a talking room (fed by hand, never
+// started), with the display spectrum claimed as the open popover does.
+struct HeardRoom {
+    class NoDevices final : public AudioDeviceService {
+    public:
+        std::vector<AudioDeviceRecord> devices() override { return {}; }
+        std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
+        std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
+        std::optional<std::string> lastError() const override { return std::nullopt; }
+    };
+
+    QTemporaryDir folder;
+    Settings settings{folder.filePath("settings.json")};
+    FakeMicrophonePermission permission;
+    NoDevices devices;
+    ManualClock clock;
+    AudioMonitor monitor{settings, std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})), permission,
+                         devices, clock, folder.filePath("profiles")};
+    AppNavigation navigation;
+
+    HeardRoom() {
+        settings.setDetectionFilterMode(DetectionFilterMode::voice);
+        monitor.addSpectrumClient();
+        std::vector<float> buffer(1600);
+        long n = 0;
+        for (const LevelHistorySample& s : history()) {
+            const double amplitude = std::pow(10.0, s.rawDb / 20);
+            for (float& x : buffer) {
+                const double t = static_cast<double>(n++) / 48000;
+                x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
+                                                    0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
+                                                    0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
+            }
+            float* channels[] = {buffer.data()};
+            monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
+            clock.advance(1.0 / 30);
+            monitor.pump();
+        }
+    }
+};
+
+// Lays the panel out as on screen (without a screen).
+void laidOut(ControlPanelView& panel) {
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.show();
+    panel.resize(panel.sizeHint());
+    QCoreApplication::processEvents();
+}
+
+// One 50 ms tick of the open control panel: the mini scope takes the history
+// and analyses the spectrum, the readout takes the snapshot, and the live
+// widgets repaint (mini level scope, mini spectrum, the large level, level
+// and gain-reduction meters).
+void ControlPanelTick(benchmark::State& state) {
+    HeardRoom room;
+    ControlPanelView panel(room.settings, room.monitor, room.navigation, {});
+    laidOut(panel);
+    MiniScope& scope = *panel.miniScope();
+    LevelReadoutBlock& readout = *panel.levelReadout();
+    const std::vector<QWidget*> live{scope.levelGraph(), scope.spectrumGraph(), readout.levelText(), readout.meter(),
+                                     readout.reductionMeter()};
+    std::vector<QImage> images;
+    for (QWidget* w : live) images.push_back(canvas(w->width(), w->height()));
+    state.SetLabel(QStringLiteral("scope %1x%2, spectrum %3x%4")
+                       .arg(scope.levelGraph()->width())
+                       .arg(scope.levelGraph()->height())
+                       .arg(scope.spectrumGraph()->width())
+                       .arg(scope.spectrumGraph()->height())
+                       .toStdString());
+    for (auto _ : state) {
+        scope.refresh();
+        readout.refresh();
+        for (std::size_t i = 0; i < live.size(); ++i) live[i]->render(&images[i]);
+    }
+}
+BENCHMARK(ControlPanelTick)->Unit(benchmark::kMillisecond);
+
+// The whole panel painted from scratch, as when the popover opens.
+void ControlPanelWhole(benchmark::State& state) {
+    HeardRoom room;
+    ControlPanelView panel(room.settings, room.monitor, room.navigation, {});
+    laidOut(panel);
+    panel.miniScope()->refresh();
+    panel.levelReadout()->refresh();
+    QImage image = canvas(panel.width(), panel.height());
+    state.SetLabel(QStringLiteral("%1x%2").arg(panel.width()).arg(panel.height()).toStdString());
+    for (auto _ : state) panel.render(&image);
+}
+BENCHMARK(ControlPanelWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

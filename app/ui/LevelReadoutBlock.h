@@ -31,14 +31,14 @@ public:
     void refresh();
     void showSnapshot(const LevelSnapshot& snapshot);
 
-    const RollingText* levelText() const { return level_; }
+    RollingText* levelText() const { return level_; }
     QString modeText() const;
     QString peakText() const;
     QString overByText() const;
-    const TextLabel* overByLabel() const { return overBy_; }
+    TextLabel* overByLabel() const { return overBy_; }
     QString reductionText() const;
-    const MeterView* meter() const { return meter_; }
-    const GainReductionMeter* reductionMeter() const { return reduction_; }
+    MeterView* meter() const { return meter_; }
+    GainReductionMeter* reductionMeter() const { return reduction_; }
 
 private:
     Settings& settings_;

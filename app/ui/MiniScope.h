@@ -23,8 +23,8 @@ public:
 
     void refresh();
 
-    const LevelScopeGraph* levelGraph() const { return level_; }
-    const SpectrumGraph* spectrumGraph() const { return spectrum_; }
+    LevelScopeGraph* levelGraph() const { return level_; }
+    SpectrumGraph* spectrumGraph() const { return spectrum_; }
     // Whether the last refresh had a spectrum to show.
     bool hadSpectrum() const { return hadSpectrum_; }
 
