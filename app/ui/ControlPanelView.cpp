@@ -29,10 +29,11 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
       readout_(new LevelReadoutBlock(settings, monitor)),
       threshold_(new ThresholdBlock(settings, monitor)),
       detector_(new DetectorBlock(settings)),
-      circuit_(new DetectionCircuitBlock(settings, monitor)) ,
+      circuit_(new DetectionCircuitBlock(settings, monitor)),
       ballistics_(new BallisticsBlock(settings)) {
     setFixedWidth(panelWidth);
     setAutoFillBackground(true);
+    setWindowTitle(QStringLiteral("HushNow"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);

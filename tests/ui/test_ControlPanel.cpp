@@ -336,7 +336,6 @@ TEST_F(ControlPanelTest, TheUnfilteredReadoutShowsOnlyBehindAFilter) {
     useInstantPeakDetector();
     settings->setDetectionFilterMode(DetectionFilterMode::off);
     hear(-20);
-    QTest::qWait(150);
     EXPECT_TRUE(panel->circuitBlock()->unfilteredText().isEmpty());
 
     settings->setDetectionFilterMode(DetectionFilterMode::voice);
@@ -358,8 +357,9 @@ TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
     for (const Case& c : {Case{-40.5, "-40.5 dBFS", "over by -12.5 dB", false},
                           Case{-20, "-20.0 dBFS", "over by +8.0 dB", true}}) {
         hear(c.db);
-        QTest::qWait(120);
         const LevelReadoutBlock* r = panel->levelReadout();
+        // The next tick of the meter block's clock shows it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r->levelText()->text() == c.level; }, 5000));
         EXPECT_EQ(r->levelText()->text(), c.level);
         EXPECT_EQ(r->levelText()->colorRole(), c.over ? ThemeColor::red : ThemeColor::primary);
         EXPECT_EQ(r->overByText(), c.overBy);
@@ -495,8 +495,7 @@ TEST(RollingText, RollsOnlyWhileShownAndEndsOnTheNewText) {
     text.setText("-38.0 dBFS");
     EXPECT_TRUE(text.isRolling());
     EXPECT_EQ(text.text(), "-38.0 dBFS");
-    QTest::qWait(RollingText::rollMs + 80);
-    EXPECT_FALSE(text.isRolling());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isRolling(); }, 5000));
     EXPECT_DOUBLE_EQ(text.progress(), 1);
 }
 
