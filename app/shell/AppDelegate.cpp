@@ -1,0 +1,343 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/audio/AudioMonitor.h"
+#include "app/audio/AudioOutput.h"
+#include "app/overlay/OverlayController.h"
+#include "app/platform/CpuLogLine.h"
+#include "app/platform/Diagnostics.h"
+#include "app/platform/NotificationCenter.h"
+#include "app/platform/PlatformTexts.h"
+#include "app/platform/desktop/HotKey.h"
+#include "app/platform/desktop/VirtualKeys.h"
+#include "app/settings/Settings.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/MainView.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/Popover.h"
+#include "app/shell/StatusItem.h"
+#include "app/shell/StatusMenu.h"
+#include "app/ui/AppNavigation.h"
+#include "app/ui/ControlPanelView.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace hushnow {
+
+AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* parent)
+    : QObject(parent),
+      settings_(*services.settings),
+      options_(std::move(options)),
+      loginItem_(std::move(services.loginItem)),
+      quit_(std::move(services.quit)),
+      output_(std::make_unique<AudioOutput>(std::move(services.playbackEngine), *services.devices)),
+      monitor_(std::make_unique<AudioMonitor>(settings_, std::move(services.captureEngine), *services.permission,
+                                              *services.devices, *services.clock, services.profilesFolder)),
+      navigation_(std::make_unique<AppNavigation>()),
+      chime_(std::move(services.chime)) {
+    cpuTimer_.setInterval(cpuLogIntervalMs);
+    connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });
+}
+
+AppDelegate::~AppDelegate() {
+    monitor_->setOnTriggerChange(nullptr);
+    delete menu_.data();
+    hotKey_.reset();
+    popover_.reset();
+    mainWindow_.reset();
+}
+
+void AppDelegate::later(int ms, std::function<void()> action) {
+    // `this` as the context: the call is dropped once the delegate is gone.
+    QTimer::singleShot(ms, this, std::move(action));
+}
+
+// --- Launch and termination ---
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_) return;
+    launched_ = true;
+
+    // 1. Only the tray icon until a window opens.
+    setActivationPolicy(ActivationPolicy::accessory);
+    // 2. Pass-through goes to the output engine.
+    monitor_->setOutput(output_.get());
+    // 3. The sign reads the monitor.
+    AudioMonitor* monitor = monitor_.get();
+    overlay_ = std::make_unique<OverlayController>(
+        settings_, OverlaySource{[monitor] { return monitor->snapshot(); }, [monitor] { return monitor->isTriggered(); }},
+        std::move(chime_));
+    // 4. The trigger puts the sign up (when the sign is on) and takes it down.
+    QPointer<AppDelegate> self(this);
+    monitor_->setOnTriggerChange([self](bool on) {
+        if (!self || !self->overlay_) return;
+        if (self->settings_.showSign() && on)
+            self->overlay_->show();
+        else
+            self->overlay_->hide(true);
+    });
+    // 5. The tray icon.
+    setUpStatusItem();
+    // 6, 7.
+    setUpPopover();
+    setUpHotKey();
+    // 8. Its readout follows the level.
+    statusItem_->startReadoutTimer();
+    // 9. And every change of what it shows, at once.
+    const auto refreshSoon = [this] {
+        QMetaObject::invokeMethod(this, &AppDelegate::refreshStatusItem, Qt::QueuedConnection);
+    };
+    connect(monitor_.get(), &AudioMonitor::statusChanged, this, refreshSoon);
+    connect(monitor_.get(), &AudioMonitor::isTriggeredChanged, this, refreshSoon);
+    connect(&settings_, &Settings::showLevelInMenuBarChanged, this, refreshSoon);
+    // 10. The setting mirrors the desktop's autostart entry.
+    settings_.setLaunchAtLogin(loginItem_.status() == LoginItemStatus::enabled);
+    // 11. Listening resumes where the last run left it.
+    if (settings_.isMonitoring() || options_.listen) monitor_->start();
+    // 12. The command line.
+    if (options_.scope) later(mainWindowDelayMs, [this] { showMain(MainTab::home); });
+    if (options_.logCpu) cpuTimer_.start();
+    if (options_.testTone) later(testToneDelayMs, [this] { output_->testTone(); });
+    if (options_.window) later(mainWindowDelayMs, [this] { showMain(MainTab::home); });
+    // 13. The very first launch shows what HushNow is.
+    Preferences& preferences = settings_.preferences();
+    const bool firstLaunch = !preferences.flag(launchedBeforeKey).value_or(false);
+    if (firstLaunch) preferences.setFlag(launchedBeforeKey, true);
+    later(firstLaunchPopoverDelayMs, [this, firstLaunch] {
+        if (statusItem_->isInTray()) {
+            if (firstLaunch && !popover_->isShown()) togglePopover();
+        } else if (!mainWindow_ || !mainWindow_->isVisible()) {
+            // No tray on this desktop: without a window HushNow could not be reached.
+            Diagnostics::log("no system tray: showing the window instead");
+            showMain(navigation_->selectedTab());
+        }
+    });
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    if (mainWindow_ && mainWindow_->isVisible()) mainWindow_->saveFrame();
+    // Stopping would record that listening was switched off; quitting is not
+    // switching off, and the next launch should listen again if this one did.
+    const bool wasMonitoring = settings_.isMonitoring();
+    monitor_->stop();
+    if (settings_.isMonitoring() != wasMonitoring) settings_.setIsMonitoring(wasMonitoring);
+    output_->setTargetAmplitude(0);
+    output_->setIsAuditioning(false);
+    output_->stop();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    showMain(navigation_->selectedTab());
+    return true;
+}
+
+void AppDelegate::terminate() {
+    if (quit_) quit_();
+}
+
+// --- Tray icon ---
+
+void AppDelegate::setUpStatusItem() {
+    statusItem_ = std::make_unique<StatusItem>(settings_, *monitor_);
+    connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::statusItemClicked);
+    connect(statusItem_.get(), &StatusItem::menuRequested, this, &AppDelegate::showMenu);
+    statusItem_->show();
+}
+
+void AppDelegate::refreshStatusItem() {
+    if (statusItem_) statusItem_->refresh();
+}
+
+void AppDelegate::statusItemClicked() { togglePopover(); }
+
+QMenu* AppDelegate::buildStatusMenu() {
+    QPointer<AppDelegate> self(this);
+    const auto call = [self](void (AppDelegate::*action)()) {
+        return [self, action] {
+            if (self) (self.data()->*action)();
+        };
+    };
+    return StatusMenu::build(monitor_->status().isRunning(),
+                             {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay),
+                              call(&AppDelegate::openWindow), call(&AppDelegate::openSettings),
+                              call(&AppDelegate::terminate)});
+}
+
+void AppDelegate::showMenu() {
+    if (menu_) menu_->close();
+    menu_ = buildStatusMenu();
+    const QRect icon = statusItem_ ? statusItem_->geometry() : QRect();
+    menu_->popup(icon.isEmpty() ? QCursor::pos() : icon.bottomLeft() + QPoint(0, 1));
+}
+
+// --- Popover ---
+
+void AppDelegate::setUpPopover() {
+    QPointer<AppDelegate> self(this);
+    ControlPanelView::Actions actions{
+        [self] {
+            if (self) self->showMain(MainTab::settings);
+        },
+        [self] {
+            if (self) self->showMain(MainTab::home);
+        },
+        [self] {
+            if (!self) return;
+            self->popover_->performClose();
+            self->overlay_->flash(flashSeconds);
+        },
+        [self] {
+            if (self) self->terminate();
+        },
+    };
+    auto* panel = new ControlPanelView(settings_, *monitor_, *navigation_, std::move(actions));
+    popover_ = std::make_unique<Popover>(panel);
+    connect(popover_.get(), &Popover::closed, this, &AppDelegate::popoverDidClose);
+}
+
+void AppDelegate::togglePopover() {
+    if (!statusItem_ || !popover_) return;
+    if (popover_->isShown()) {
+        navigation_->setIsPopoverShown(false);
+        releaseSpectrumClaim();
+        popover_->performClose();
+        return;
+    }
+    navigation_->setIsPopoverShown(true);
+    // The popover shows the spectrum; the analyser runs while someone looks.
+    monitor_->addSpectrumClient();
+    popover_->showAt(statusItem_->geometry(), QCursor::pos());
+}
+
+void AppDelegate::popoverDidClose() {
+    // Closed by a click elsewhere (not through togglePopover): the claim is
+    // still ours to give back, once.
+    if (!navigation_->isPopoverShown()) return;
+    navigation_->setIsPopoverShown(false);
+    releaseSpectrumClaim();
+}
+
+void AppDelegate::releaseSpectrumClaim() { monitor_->removeSpectrumClient(); }
+
+// --- Hot key and notifications ---
+
+void AppDelegate::setUpHotKey() {
+    QPointer<AppDelegate> self(this);
+    hotKey_ = HotKey::create(VirtualKeys::keyQ, VirtualKeys::allModifiers, [self] {
+        if (self) self->toggleMonitoring();
+    });
+    settings_.setHotKeyRegistered(hotKey_ != nullptr);
+    connect(&NotificationCenter::shared(), &NotificationCenter::hushNowTestOverlay, this, &AppDelegate::flashOverlay);
+    Diagnostics::log(QStringLiteral("launched. hotkey ") + PlatformTexts::shortcut() + QStringLiteral(" registered=") +
+                     (hotKey_ ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void AppDelegate::toggleMonitoring() {
+    if (monitor_->status().isRunning())
+        monitor_->stop();
+    else
+        monitor_->start();
+}
+
+void AppDelegate::flashOverlay() {
+    if (overlay_) overlay_->flash(flashSeconds);
+}
+
+// --- Main window ---
+
+void AppDelegate::openScope() { showMain(MainTab::home); }
+
+void AppDelegate::openSettings() { showMain(MainTab::settings); }
+
+void AppDelegate::openWindow() { showMain(MainTab::home); }
+
+void AppDelegate::showMain(MainTab tab) {
+    if (popover_ && popover_->isShown()) popover_->performClose();
+    navigation_->setSelectedTab(tab);
+    if (mainWindow_) {
+        becomeRegularApp();
+        bringMainWindowForward();
+        return;
+    }
+    createMainWindow();
+    becomeRegularApp();
+    bringMainWindowForward();
+    // The tab view settles after it first appears; say the tab again then.
+    later(0, [this, tab] { navigation_->setSelectedTab(tab); });
+    later(secondTabAssignmentMs, [this, tab] { navigation_->setSelectedTab(tab); });
+}
+
+void AppDelegate::createMainWindow() {
+    QPointer<AppDelegate> self(this);
+    auto* view = new MainView(settings_, *monitor_, *navigation_, *output_, [self] {
+        if (self) self->flashOverlay();
+    });
+    mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
+    mainWindow_->restoreFrame();
+    connect(mainWindow_.get(), &MainWindow::closing, this, &AppDelegate::windowWillClose);
+}
+
+void AppDelegate::bringMainWindowForward() {
+    if (mainWindow_->isMinimized())
+        mainWindow_->showNormal();
+    else
+        mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void AppDelegate::becomeRegularApp() {
+    if (policy_ == ActivationPolicy::regular) return;
+    setActivationPolicy(ActivationPolicy::regular);
+    if (!mainWindow_) return;
+    QPointer<AppDelegate> self(this);
+    MainMenu::install(*mainWindow_, {
+                                        [self] {
+                                            if (self) self->showAbout();
+                                        },
+                                        [self] {
+                                            if (self && self->mainWindow_) self->mainWindow_->close();
+                                        },
+                                        [self] {
+                                            if (self) self->terminate();
+                                        },
+                                    });
+}
+
+void AppDelegate::windowWillClose() {
+    QMetaObject::invokeMethod(
+        this, [this] { setActivationPolicy(ActivationPolicy::accessory); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::setActivationPolicy(ActivationPolicy policy) {
+    if (policy_ == policy) return;
+    policy_ = policy;
+    emit activationPolicyChanged(policy);
+}
+
+void AppDelegate::showAbout() {
+    QMessageBox::about(mainWindow_.get(), QStringLiteral("About HushNow"),
+                       QStringLiteral("<b>HushNow</b> %1<p>Listens to the room and puts a sign over the screens "
+                                      "when it has been too loud for long enough.</p>")
+                           .arg(QCoreApplication::applicationVersion()));
+}
+
+// --- Diagnostics ---
+
+std::string AppDelegate::cpuLogLine() {
+    CpuLogLine line;
+    line.cpuPercent = processLoad_.cpuPercent();
+    line.tab = std::string(rawValue(navigation_->selectedTab()));
+    line.windowVisible = mainWindow_ && mainWindow_->isVisible() && !mainWindow_->isMinimized();
+    line.status = logText(monitor_->status());
+    line.bufferFrames = monitor_->lastBufferFrames();
+    line.callbacksPerSecond = monitor_->callbacksPerSecond();
+    line.channels = monitor_->inputChannels();
+    return line.text();
+}
+
+}  // namespace hushnow

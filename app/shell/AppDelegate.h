@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/platform/LaunchAtLogin.h"
+#include "app/platform/ProcessLoad.h"
+#include "app/shell/ActivationPolicy.h"
+#include "app/shell/AppServices.h"
+#include "app/shell/LaunchOptions.h"
+#include "app/ui/MainTab.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <QMenu>
+
+namespace hushnow {
+
+class AppNavigation;
+class AudioMonitor;
+class AudioOutput;
+class HotKey;
+class MainWindow;
+class OverlayController;
+class Popover;
+class Settings;
+class StatusItem;
+
+// The application: it owns the long-lived objects (monitor, output engine,
+// sign, hot key, navigation state, tray icon, popover, main window), wires
+// them together at launch, acts on the command line, opens and closes the
+// popover and the main window, and shuts the audio down when the program
+// ends. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int mainWindowDelayMs = 400;         // --scope, --window
+    static constexpr int testToneDelayMs = 1000;          // --testtone
+    static constexpr int firstLaunchPopoverDelayMs = 1000;
+    static constexpr int secondTabAssignmentMs = 350;
+    static constexpr int cpuLogIntervalMs = 1000;         // --logcpu
+    static constexpr double flashSeconds = 4;
+    static constexpr const char* launchedBeforeKey = "app.hasLaunchedBefore";
+
+    AppDelegate(AppServices services, LaunchOptions options, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // --- Application lifecycle ---
+    // The launch sequence; call once the event loop can run.
+    void applicationDidFinishLaunching();
+    // Stops listening and the output engine; once.
+    void applicationWillTerminate();
+    // Someone started HushNow again: show the main window on the current tab.
+    bool applicationShouldHandleReopen();
+
+    // --- Actions of the tray icon, its menu, the popover and the hot key ---
+    void statusItemClicked();
+    void togglePopover();
+    void toggleMonitoring();
+    void flashOverlay();
+    void openScope();
+    void openSettings();
+    void openWindow();
+    void showMain(MainTab tab);
+    void refreshStatusItem();
+    // Builds the tray menu anew and shows it at the pointer.
+    void showMenu();
+    QMenu* buildStatusMenu();
+    void terminate();
+
+    // --- State ---
+    Settings& settings() { return settings_; }
+    AudioMonitor& monitor() { return *monitor_; }
+    AudioOutput& output() { return *output_; }
+    AppNavigation& navigation() { return *navigation_; }
+    OverlayController* overlay() const { return overlay_.get(); }
+    HotKey* hotKey() const { return hotKey_.get(); }
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    Popover* popover() const { return popover_.get(); }
+    MainWindow* mainWindow() const { return mainWindow_.get(); }
+    // The tray menu now open, if any.
+    QMenu* openMenu() const { return menu_.data(); }
+    ActivationPolicy activationPolicy() const { return policy_; }
+    bool isCpuTimerActive() const { return cpuTimer_.isActive(); }
+    // The line the CPU timer writes now.
+    std::string cpuLogLine();
+
+signals:
+    void activationPolicyChanged(hushnow::ActivationPolicy policy);
+
+private:
+    void setUpStatusItem();
+    void setUpPopover();
+    void setUpHotKey();
+    void setActivationPolicy(ActivationPolicy policy);
+    void becomeRegularApp();
+    void popoverDidClose();
+    void windowWillClose();
+    void releaseSpectrumClaim();
+    void bringMainWindowForward();
+    void createMainWindow();
+    void showAbout();
+    void afterLaunchDelay();
+    // Runs `action` after `ms` unless this object is gone by then.
+    void later(int ms, std::function<void()> action);
+
+    Settings& settings_;
+    LaunchOptions options_;
+    LaunchAtLogin loginItem_;
+    std::function<void()> quit_;
+    ProcessLoad processLoad_;
+
+    // Declared so that each goes before what it uses: the output engine
+    // outlives the monitor, the monitor outlives every view of it.
+    std::unique_ptr<AudioOutput> output_;
+    std::unique_ptr<AudioMonitor> monitor_;
+    std::unique_ptr<AppNavigation> navigation_;
+    std::unique_ptr<Chime> chime_;  // handed to the sign at launch
+    std::unique_ptr<OverlayController> overlay_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<Popover> popover_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<HotKey> hotKey_;
+    QPointer<QMenu> menu_;
+    QTimer cpuTimer_;
+
+    ActivationPolicy policy_ = ActivationPolicy::accessory;
+    bool launched_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace hushnow

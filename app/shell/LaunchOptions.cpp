@@ -1,0 +1,60 @@
+#include "app/shell/LaunchOptions.h"
+
+#include <QFileInfo>
+
+namespace hushnow {
+
+LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments) {
+    Parsed result;
+    LaunchOptions& o = result.options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--listen")) {
+            o.listen = true;
+        } else if (a == QLatin1String("--scope")) {
+            o.scope = true;
+        } else if (a == QLatin1String("--logcpu")) {
+            o.logCpu = true;
+        } else if (a == QLatin1String("--testtone")) {
+            o.testTone = true;
+        } else if (a == QLatin1String("--window")) {
+            o.window = true;
+        } else if (a == QLatin1String("--help")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a == QLatin1String("--audio-file")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                result.error = QStringLiteral("--audio-file needs the path of a sound file");
+                return result;
+            }
+            const QString path = arguments[++i];
+            const QFileInfo info(path);
+            if (!info.isFile() || !info.isReadable()) {
+                result.error = QStringLiteral("--audio-file: cannot read %1").arg(path);
+                return result;
+            }
+            o.audioFile = info.absoluteFilePath();
+        }
+    }
+    return result;
+}
+
+QString LaunchOptions::usage() {
+    return QStringLiteral(
+        "Usage: hushnow [options]\n"
+        "\n"
+        "Listens to the room and puts a sign over the screens when it stays too loud.\n"
+        "HushNow lives in the system tray; starting it again opens its window.\n"
+        "\n"
+        "Options:\n"
+        "  --listen           start listening, even if HushNow was not listening when it last quit\n"
+        "  --window, --scope  open the HushNow window on its Home tab\n"
+        "  --testtone         play a short test tone on the output device\n"
+        "  --logcpu           write the CPU load and the audio path's state to the log every second\n"
+        "  --audio-file PATH  listen to a sound file, looping, instead of the microphone\n"
+        "  --help             show this text\n"
+        "  --version          show the version\n");
+}
+
+}  // namespace hushnow

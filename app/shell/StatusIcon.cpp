@@ -1,0 +1,105 @@
+#include "app/shell/StatusIcon.h"
+
+#include "app/ui/Symbols.h"
+#include "app/ui/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+
+namespace hushnow::StatusIcon {
+namespace {
+
+constexpr std::initializer_list<int> traySizes{16, 22, 24, 32, 48, 64};
+
+QIcon drawn(const std::function<void(QPainter&, int side)>& paint) {
+    QIcon icon;
+    for (const int side : traySizes) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paint(p, side);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+// `text` in `font`, centred in the square, filled with `ink` over a thin
+// halo of the opposite lightness: trays are light on some desktops and dark
+// on others, and the icon cannot see which.
+void drawOutlined(QPainter& p, int side, const QFont& font, const QString& text, const QColor& ink) {
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF box = path.boundingRect();
+    path.translate(side / 2.0 - box.center().x(), side / 2.0 - box.center().y());
+    const bool lightInk = ink.lightnessF() > 0.5;
+    QColor halo = lightInk ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    halo.setAlphaF(0.6f);
+    p.setPen(QPen(halo, std::max(1.5, side / 11.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPath(path);
+}
+
+// Text as large as fits across with a halo's width to spare on each side,
+// at most `heightShare` of the square's height.
+void drawFitted(QPainter& p, int side, const QString& text, const QColor& ink, QFont::Weight weight,
+                double heightShare) {
+    QFont font = Theme::systemFont(side, weight);
+    font.setStretch(QFont::SemiCondensed);
+    const double widthLimit = side - 3.0;
+    double px = side * heightShare;
+    for (; px > 6; px -= 0.5) {
+        font.setPixelSize(static_cast<int>(px));
+        if (QFontMetricsF(font).tightBoundingRect(text).width() <= widthLimit) break;
+    }
+    font.setPixelSize(std::max(6, static_cast<int>(px)));
+    drawOutlined(p, side, font, text, ink);
+}
+
+}  // namespace
+
+std::optional<QIcon> symbol(const QString& symbolName, const QColor& ink) {
+    QString name = symbolName;
+    if (!Symbols::exactCodePoint(name)) {
+        name = QString::fromLatin1(Symbols::fallbackName);
+        if (!Symbols::exactCodePoint(name)) return std::nullopt;
+    }
+    const QString glyph = Symbols::glyph(name);
+    return drawn([&](QPainter& p, int side) {
+        // The glyphs have a margin of their own; a tray square is small.
+        drawOutlined(p, side, Symbols::font(side * 0.9), glyph, ink);
+    });
+}
+
+QIcon initials(const QColor& ink) {
+    return drawn([&](QPainter& p, int side) { drawFitted(p, side, QStringLiteral("HN"), ink, QFont::DemiBold, 0.6); });
+}
+
+QIcon number(const QString& number, const QColor& ink) {
+    return drawn([&](QPainter& p, int side) { drawFitted(p, side, number, ink, QFont::Bold, 0.62); });
+}
+
+QString compactNumber(const QString& readout) {
+    const QString word = readout.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (!word.contains(QLatin1Char('.'))) return word;
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return word;
+    const long whole = std::lround(value);
+    QString text = QString::number(whole);
+    if (word.startsWith(QLatin1Char('+')) && whole > 0) text.prepend(QLatin1Char('+'));
+    return text;
+}
+
+}  // namespace hushnow::StatusIcon

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+#include <optional>
+
+namespace hushnow {
+
+// The pictures the tray shows for HushNow. A tray gives each icon a small
+// square and scales what it gets, so every icon comes in the sizes trays use.
+// Shapes are filled with the ink over a thin halo of the opposite lightness,
+// so that they read on light and dark trays alike.
+namespace StatusIcon {
+
+// The symbol `symbolName` from the symbol table, or "ear" where the table or
+// the font has no such symbol; none when not even "ear" can be drawn.
+std::optional<QIcon> symbol(const QString& symbolName, const QColor& ink);
+
+// The letters "HN", for when no symbol can be drawn at all.
+QIcon initials(const QColor& ink);
+
+// The number of a readout, as large as the square allows, in `ink`.
+QIcon number(const QString& number, const QColor& ink);
+
+// The number of a readout text, short enough for a tray icon: its first word,
+// whole dB ("-42.4 dBFS" gives "-42", "+3 over" gives "+3", "54  thr 60 dB
+// SPL" gives "54", "--" stays "--").
+QString compactNumber(const QString& readout);
+
+}  // namespace StatusIcon
+}  // namespace hushnow

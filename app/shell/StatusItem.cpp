@@ -1,0 +1,130 @@
+#include "app/shell/StatusItem.h"
+
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/PlatformTexts.h"
+#include "app/settings/Settings.h"
+#include "app/shell/StatusIcon.h"
+#include "app/ui/Theme.h"
+
+
+namespace hushnow {
+
+StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent)
+    : QObject(parent), settings_(settings), monitor_(monitor), tray_(std::make_unique<QSystemTrayIcon>()) {
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
+    readoutTimer_.setInterval(readoutIntervalMs);
+    connect(&readoutTimer_, &QTimer::timeout, this, &StatusItem::refresh);
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::show() {
+    refresh();
+    tray_->show();
+}
+
+void StatusItem::startReadoutTimer() { readoutTimer_.start(); }
+
+QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
+    switch (status.kind()) {
+    case MonitorStatus::Kind::stopped: return QStringLiteral("ear");
+    case MonitorStatus::Kind::running:
+        return isTriggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.and.waveform");
+    case MonitorStatus::Kind::permissionDenied:
+    case MonitorStatus::Kind::failed: break;
+    }
+    return QStringLiteral("ear.trianglebadge.exclamationmark");
+}
+
+std::optional<QString> StatusItem::readoutText(const Settings& settings, const AudioMonitor& monitor) {
+    if (!settings.showLevelInMenuBar() || !monitor.status().isRunning()) return std::nullopt;
+    const double level = monitor.snapshot().envelopeDb;
+    if (settings.usesRelativeDisplay()) return QLatin1Char(' ') + settings.displayRoomLevel(level, true);
+    if (settings.showThresholdInMenuBar())
+        return QLatin1Char(' ') + settings.displayLevel(level, false) + QStringLiteral("  thr ") +
+               settings.displayLevel(settings.thresholdDb(), true);
+    return QLatin1Char(' ') + settings.displayLevel(level, true);
+}
+
+QString StatusItem::tooltipTitle() { return QStringLiteral("HushNow  ·  ") + PlatformTexts::shortcut(); }
+
+bool StatusItem::isInTray() const { return QSystemTrayIcon::isSystemTrayAvailable() && tray_->isVisible(); }
+
+QRect StatusItem::geometry() const { return tray_->geometry(); }
+
+void StatusItem::refresh() {
+    const QString symbol = symbolName(monitor_.status(), monitor_.isTriggered());
+    bool symbolChanged = false;
+    if (symbol != lastStatusSymbol_) {
+        lastStatusSymbol_ = symbol;
+        symbolImage_ = StatusIcon::symbol(symbol, ink());
+        ++symbolImagesBuilt_;
+        symbolChanged = true;
+    }
+
+    if (!symbolImage_) {
+        // Nothing to draw a symbol with: at least say who we are.
+        if (symbolChanged || shownNumber_ != QLatin1String("HN")) {
+            shownNumber_ = QStringLiteral("HN");
+            install(StatusIcon::initials(ink()));
+        }
+        setTooltip(tooltipTitle());
+        return;
+    }
+
+    if (const std::optional<QString> readout = readoutText(settings_, monitor_)) {
+        const bool isOver = monitor_.snapshot().isOver;
+        if (*readout == lastStatusTitle_ && isOver == lastStatusOver_) return;
+        const bool overChanged = isOver != lastStatusOver_;
+        lastStatusTitle_ = *readout;
+        lastStatusOver_ = isOver;
+        ++titlesBuilt_;
+        // Texts that differ only in decimals show the same number: keep the icon.
+        const QString number = StatusIcon::compactNumber(*readout);
+        if (number != shownNumber_ || overChanged) {
+            shownNumber_ = number;
+            install(StatusIcon::number(number, isOver ? overInk() : ink()));
+        }
+        setTooltip(tooltipTitle() + QLatin1Char('\n') + readout->trimmed());
+        return;
+    }
+
+    if (!lastStatusTitle_.isEmpty()) {
+        lastStatusTitle_.clear();
+        shownNumber_.clear();
+        install(*symbolImage_);
+        setTooltip(tooltipTitle());
+    } else if (symbolChanged || !shownNumber_.isEmpty()) {
+        shownNumber_.clear();
+        install(*symbolImage_);
+        setTooltip(tooltipTitle());
+    }
+}
+
+void StatusItem::install(const QIcon& icon) {
+    icon_ = icon;
+    tray_->setIcon(icon);
+    ++iconsInstalled_;
+}
+
+void StatusItem::setTooltip(const QString& text) {
+    if (tray_->toolTip() != text) tray_->setToolTip(text);
+}
+
+// Light ink with a dark halo reads on light and dark trays alike.
+QColor StatusItem::ink() const { return QColor(0xf4, 0xf4, 0xf4); }
+
+QColor StatusItem::overInk() const { return Theme::color(ThemeColor::red, Theme::darkPalette()); }
+
+void StatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Context: emit menuRequested(); return;
+    case QSystemTrayIcon::Trigger: emit clicked(); return;
+    // The first click of a double click has already toggled the popover.
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown: return;
+    }
+}
+
+}  // namespace hushnow

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/audio/MonitorStatus.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace hushnow {
+
+class AudioMonitor;
+class Settings;
+
+// HushNow's icon in the system tray: the symbol of what the monitor is doing,
+// or, while the level readout is on and the monitor listens, the readout's
+// number in its place (red while the room is over the threshold). The tooltip
+// names the program and its shortcut, and adds the whole readout while there
+// is one.
+//
+// refresh() runs eight times a second and on every change of the monitor's
+// status, its trigger and the readout switch; it compares with what it last
+// drew and draws only what changed. Main thread only.
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int readoutIntervalMs = 125;
+
+    StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent = nullptr);
+    ~StatusItem() override;
+
+    // Puts the icon in the tray and draws it; starts the readout timer.
+    void show();
+    void startReadoutTimer();
+    void refresh();
+
+    // The symbol for a monitor state: "ear", "ear.and.waveform",
+    // "hand.raised.fill" or "ear.trianglebadge.exclamationmark".
+    static QString symbolName(const MonitorStatus& status, bool isTriggered);
+    // The readout for the monitor's latest level as the settings ask for it
+    // (with a leading space), or none while it is off or the monitor is not
+    // listening.
+    static std::optional<QString> readoutText(const Settings& settings, const AudioMonitor& monitor);
+    // "HushNow  ·  Ctrl+Alt+Shift+Super+Q".
+    static QString tooltipTitle();
+
+    // Whether a tray shows the icon (the tray's position is known then).
+    bool isInTray() const;
+    // Where the tray shows the icon, on the screen; empty where the tray does not say.
+    QRect geometry() const;
+
+    QSystemTrayIcon& trayIcon() { return *tray_; }
+    const QIcon& icon() const { return icon_; }
+    QString tooltip() const { return tray_->toolTip(); }
+
+    // The caches, and what refresh() last did, for tests.
+    const QString& lastStatusSymbol() const { return lastStatusSymbol_; }
+    const QString& lastStatusTitle() const { return lastStatusTitle_; }
+    bool lastStatusOver() const { return lastStatusOver_; }
+    bool hasSymbolImage() const { return symbolImage_.has_value(); }
+    // The number the icon shows in place of the symbol; empty while it shows the symbol.
+    const QString& shownNumber() const { return shownNumber_; }
+    int symbolImagesBuilt() const { return symbolImagesBuilt_; }
+    int titlesBuilt() const { return titlesBuilt_; }
+    int iconsInstalled() const { return iconsInstalled_; }
+    bool isReadoutTimerActive() const { return readoutTimer_.isActive(); }
+
+signals:
+    // A left click (or anything but a right click) on the icon.
+    void clicked();
+    // A right click.
+    void menuRequested();
+
+private:
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void install(const QIcon& icon);
+    void setTooltip(const QString& text);
+    QColor ink() const;
+    QColor overInk() const;
+
+    Settings& settings_;
+    AudioMonitor& monitor_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QTimer readoutTimer_;
+
+    QString lastStatusSymbol_;
+    QString lastStatusTitle_;
+    bool lastStatusOver_ = false;
+
+    std::optional<QIcon> symbolImage_;  // the current symbol, or none when it cannot be drawn
+    QIcon icon_;                        // what the tray shows now
+    QString shownNumber_;
+    int symbolImagesBuilt_ = 0;
+    int titlesBuilt_ = 0;
+    int iconsInstalled_ = 0;
+};
+
+}  // namespace hushnow

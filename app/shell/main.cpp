@@ -1,0 +1,58 @@
+// HushNow's entry point: the command line, one instance per user, then the
+// application in the tray.
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppIcon.h"
+#include "app/shell/LaunchOptions.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/TerminationSignals.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+using namespace hushnow;
+
+int main(int argc, char* argv[]) {
+    // What needs no display is settled before the application connects to one.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchOptions::Parsed parsed = LaunchOptions::parse(arguments);
+    if (parsed.options.help) {
+        std::fputs(LaunchOptions::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("HushNow %s\n", HUSHNOW_VERSION);
+        return 0;
+    }
+    if (parsed.error) {
+        std::fprintf(stderr, "hushnow: %s\nTry 'hushnow --help'.\n", parsed.error->toLocal8Bit().constData());
+        return 2;
+    }
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        if (instance.askToReopen()) return 0;
+        std::fprintf(stderr, "hushnow: HushNow is already running but does not answer.\n");
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("HushNow"));
+    QApplication::setApplicationVersion(QStringLiteral(HUSHNOW_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("hushnow"));
+    QApplication::setWindowIcon(AppIcon::icon());
+    // The tray icon stays when the window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TerminationSignals termination;
+    AppDelegate delegate(AppServices::system(parsed.options.audioFile), parsed.options);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    if (!instance.listen())
+        std::fprintf(stderr, "hushnow: cannot listen on %s; a second launch will not find this one.\n",
+                     instance.socketPath().toLocal8Bit().constData());
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
+}
