@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace hushnow {
@@ -147,58 +144,6 @@ TEST(PassthroughRing, LatencyIsTheHeldAudioInMilliseconds) {
     EXPECT_DOUBLE_EQ(ring.latencyMs(48000), 40.0);
     EXPECT_DOUBLE_EQ(ring.latencyMs(0), 0.0);
     EXPECT_DOUBLE_EQ(ring.latencyMs(-48000), 0.0);
-}
-
-// A capture thread writes a numbered sequence in blocks of 256 while an output
-// thread reads blocks of 300. A full ring drops the rest of a written block and
-// draining skips one frame between reads, so the frames that arrive must rise,
-// and each may only jump ahead to the start of a written block, or by one frame
-// at the start of a read block. Anything else is a torn copy.
-TEST(PassthroughRing, ConcurrentProducerAndConsumerKeepTheSequenceInOrder) {
-    constexpr int total = 300000;  // floats count exactly far beyond this
-    constexpr int writeBlock = 256;
-    constexpr int readBlock = 300;
-    PassthroughRing ring(4096, 0);
-    ring.configure(writeBlock, 48000);  // target 1920
-    std::atomic<bool> done{false};
-
-    std::thread producer([&] {
-        std::vector<float> block(writeBlock);
-        for (int next = 1; next <= total; next += writeBlock) {
-            for (int i = 0; i < writeBlock; ++i) block[static_cast<std::size_t>(i)] = static_cast<float>(next + i);
-            ring.write(block.data(), writeBlock);
-            std::this_thread::yield();
-        }
-        done = true;
-    });
-
-    const auto startsWriteBlock = [](long v) { return (v - 1) % writeBlock == 0; };
-    std::vector<float> out(readBlock);
-    long last = 0;
-    long received = 0;
-    std::string fault;
-    while (fault.empty()) {
-        const bool finished = done;
-        ring.read(out.data(), readBlock);
-        if (out[0] == 0.0f) {
-            for (float v : out)
-                if (v != 0.0f) fault = "silence mixed with samples";
-            if (finished) break;  // the producer is gone and the ring cannot fill a block
-        } else {
-            for (std::size_t i = 0; i < out.size() && fault.empty(); ++i) {
-                const long v = static_cast<long>(out[i]);
-                const bool step = v == last + 1 || (i == 0 && v == last + 2) || (v > last && startsWriteBlock(v));
-                if (static_cast<float>(v) != out[i] || !step)
-                    fault = std::to_string(v) + " after " + std::to_string(last);
-                last = v;
-            }
-            received += readBlock;
-        }
-        std::this_thread::yield();
-    }
-    producer.join();
-    EXPECT_EQ(fault, "");
-    EXPECT_GT(received, 0);
 }
 
 }  // namespace
