@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 
 namespace hushnow {
@@ -293,7 +294,8 @@ void AppDelegate::bringMainWindowForward() {
 void AppDelegate::becomeRegularApp() {
     if (policy_ == ActivationPolicy::regular) return;
     setActivationPolicy(ActivationPolicy::regular);
-    if (!mainWindow_) return;
+    // The menu bar belongs to the window here and stays with it.
+    if (!mainWindow_ || !mainWindow_->menuBar()->actions().isEmpty()) return;
     QPointer<AppDelegate> self(this);
     MainMenu::install(*mainWindow_, {
                                         [self] {

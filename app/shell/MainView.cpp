@@ -17,7 +17,7 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 MainView::MainView(Settings&, AudioMonitor&, AppNavigation& navigation, AudioOutput&, std::function<void()> testOverlay,
                    QWidget* parent)
     : QWidget(parent), navigation_(navigation), testOverlay_(std::move(testOverlay)), tabs_(new QTabWidget(this)) {
-    setMinimumSize(minimumWidth, minimumHeight);
+    setMinimumSize(smallestWidth, smallestHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, topPadding, 0, 0);
     layout->setSpacing(0);

@@ -20,8 +20,8 @@ class Settings;
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int minimumWidth = 900;
-    static constexpr int minimumHeight = 740;
+    static constexpr int smallestWidth = 900;
+    static constexpr int smallestHeight = 740;
     static constexpr int topPadding = 6;
 
     // `testOverlay` is what the Home tab's sign test calls.

@@ -36,7 +36,9 @@ Popover::Popover(QWidget* content, QWidget* parent)
 }
 
 QSize Popover::fittingSize(const QScreen* screen) const {
-    QSize size = content_->sizeHint().expandedTo(content_->minimumSizeHint()) + QSize(2 * border, 2 * border);
+    const QSize wanted =
+        content_->sizeHint().expandedTo(content_->minimumSizeHint()).expandedTo(content_->minimumSize());
+    QSize size = wanted + QSize(2 * border, 2 * border);
     if (screen) {
         const int limit = screen->availableGeometry().height() - screenMargin;
         if (size.height() > limit) {

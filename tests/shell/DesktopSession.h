@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tests/shell/XvfbDisplay.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class QApplication;
+class QProcess;
+
+namespace hushnow::test {
+
+// A desktop for the application to live on, made once per test program: a
+// private X server, a system tray on it (trayer, along the top edge, icons on
+// the right), and the program's QApplication on that display.
+class DesktopSession {
+public:
+    static constexpr int screenWidth = 1920;
+    static constexpr int screenHeight = 1080;
+
+    // Starts everything; a failure is a test failure.
+    static void start();
+    static void stop();
+
+    static QString display();
+
+    // Presses keys as xdotool names them ("ctrl+alt+shift+super+q").
+    static void pressKeys(const QString& keys);
+    // Clicks with the mouse button (1 left, 3 right) at a point of the screen.
+    static void click(const QPoint& at, int button = 1);
+
+private:
+    static std::unique_ptr<XvfbDisplay> server_;
+    static std::unique_ptr<QProcess> tray_;
+    static std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace hushnow::test

@@ -1,0 +1,324 @@
+// The tray icon: its symbol for each state of the monitor, the readout in
+// its place, the caches that keep an unchanged state from redrawing, the
+// tooltip and the right-click menu.
+#include "app/shell/Popover.h"
+#include "app/shell/StatusIcon.h"
+#include "app/shell/StatusItem.h"
+#include "tests/shell/AppFixture.h"
+#include "tests/shell/DesktopSession.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <functional>
+
+namespace hushnow::test {
+namespace {
+
+const QString tooltipTitle = QStringLiteral("HushNow  ·  Ctrl+Alt+Shift+Super+Q");
+
+// Lets the refreshes the monitor's and the settings' changes queued run, but
+// not the readout timer: what shows then came from the subscriptions.
+void deliverQueuedRefreshes() { QCoreApplication::sendPostedEvents(); }
+
+struct SymbolCase {
+    const char* name;
+    std::function<void(AppFixture&, AppDelegate&)> bringAbout;
+    const char* symbol;
+    const char* firstMenuItem;
+};
+
+void PrintTo(const SymbolCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusSymbol : public AppFixture, public ::testing::WithParamInterface<SymbolCase> {};
+
+TEST_P(StatusSymbol, ShowsWhatTheMonitorIsDoing) {
+    const SymbolCase& c = GetParam();
+    settings().setShowLevelInMenuBar(false);
+    AppDelegate& app = launch();
+    c.bringAbout(*this, app);
+    deliverQueuedRefreshes();
+
+    const StatusItem& item = *app.statusItem();
+    EXPECT_EQ(item.lastStatusSymbol(), QString::fromLatin1(c.symbol));
+    EXPECT_TRUE(item.hasSymbolImage());
+    EXPECT_TRUE(item.shownNumber().isEmpty());
+    EXPECT_FALSE(item.icon().isNull());
+    EXPECT_EQ(item.tooltip(), tooltipTitle);
+
+    std::unique_ptr<QMenu> menu(app.buildStatusMenu());
+    EXPECT_EQ(menu->actions().front()->text(), QString::fromUtf8(c.firstMenuItem));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StatusSymbol,
+    ::testing::Values(
+        SymbolCase{"stopped", [](AppFixture&, AppDelegate&) {}, "ear", "Start Listening"},
+        SymbolCase{"running", [](AppFixture&, AppDelegate& app) { app.monitor().start(); }, "ear.and.waveform",
+                   "Pause Listening"},
+        SymbolCase{"triggered",
+                   [](AppFixture& f, AppDelegate& app) {
+                       app.monitor().start();
+                       f.makeRoomTrigger();
+                       ASSERT_TRUE(app.monitor().isTriggered());
+                   },
+                   "hand.raised.fill", "Pause Listening"},
+        SymbolCase{"permissionDenied",
+                   [](AppFixture& f, AppDelegate& app) {
+                       f.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+                       app.monitor().start();
+                       ASSERT_EQ(app.monitor().status(), MonitorStatus::permissionDenied());
+                   },
+                   "ear.trianglebadge.exclamationmark", "Start Listening"},
+        SymbolCase{"failed",
+                   [](AppFixture& f, AppDelegate& app) {
+                       f.capture.startError = "the device went away";
+                       app.monitor().start();
+                       ASSERT_EQ(app.monitor().status().kind(), MonitorStatus::Kind::failed);
+                   },
+                   "ear.trianglebadge.exclamationmark", "Start Listening"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using StatusReadout = AppFixture;
+
+// How many pixels of the icon are clearly red.
+int redPixels(const QIcon& icon) {
+    const QImage image = icon.pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.red() > 180 && c.green() < 110 && c.blue() < 110) ++count;
+        }
+    return count;
+}
+
+TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
+    settings().setShowLevelInMenuBar(true);
+    settings().setShowThresholdInMenuBar(false);
+    settings().setLevelDisplay(LevelDisplayMode::relative);
+    useInstantPeakDetector();
+    settings().setThresholdDb(-30);
+    AppDelegate& app = launch();
+    const StatusItem& item = *app.statusItem();
+    // Stopped: the symbol, and no readout however long one waits.
+    QTest::qWait(3 * StatusItem::readoutIntervalMs);
+    EXPECT_EQ(item.lastStatusSymbol(), QStringLiteral("ear"));
+    EXPECT_TRUE(item.lastStatusTitle().isEmpty());
+    EXPECT_TRUE(item.shownNumber().isEmpty());
+
+    app.monitor().start();
+    hear(-42);
+    // The readout timer brings it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !item.lastStatusTitle().isEmpty(); }, 2000));
+    EXPECT_EQ(item.lastStatusTitle(), QStringLiteral(" -12 under"));
+    EXPECT_EQ(item.shownNumber(), QStringLiteral("-12"));
+    EXPECT_EQ(item.tooltip(), tooltipTitle + QStringLiteral("\n-12 under"));
+    EXPECT_EQ(redPixels(item.icon()), 0);
+
+    // Pausing puts the symbol back and drops the readout.
+    app.monitor().stop();
+    deliverQueuedRefreshes();
+    EXPECT_EQ(item.lastStatusSymbol(), QStringLiteral("ear"));
+    EXPECT_TRUE(item.lastStatusTitle().isEmpty());
+    EXPECT_TRUE(item.shownNumber().isEmpty());
+    EXPECT_EQ(item.tooltip(), tooltipTitle);
+}
+
+struct ReadoutTextCase {
+    const char* name;
+    LevelDisplayMode display;
+    bool showThreshold;
+    bool calibrated;
+    double levelDb;
+    const char* text;
+    const char* number;
+};
+
+void PrintTo(const ReadoutTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadoutText : public AppFixture, public ::testing::WithParamInterface<ReadoutTextCase> {};
+
+TEST_P(ReadoutText, FollowsTheDisplaySettings) {
+    const ReadoutTextCase& c = GetParam();
+    settings().setShowLevelInMenuBar(true);
+    settings().setLevelDisplay(c.display);
+    settings().setShowThresholdInMenuBar(c.showThreshold);
+    settings().setIsCalibrated(c.calibrated);
+    settings().setSplOffsetDb(100);
+    settings().setThresholdDb(-30);
+    useInstantPeakDetector();
+    AppDelegate& app = launch();
+    app.monitor().start();
+    hear(c.levelDb);
+    app.refreshStatusItem();
+    EXPECT_EQ(app.statusItem()->lastStatusTitle(), QString::fromUtf8(c.text));
+    EXPECT_EQ(app.statusItem()->shownNumber(), QString::fromUtf8(c.number));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ReadoutText,
+    ::testing::Values(
+        ReadoutTextCase{"relativeUnder", LevelDisplayMode::relative, false, false, -42, " -12 under", "-12"},
+        ReadoutTextCase{"relativeOver", LevelDisplayMode::relative, false, false, -25, " +5 over", "+5"},
+        ReadoutTextCase{"absolute", LevelDisplayMode::absolute, false, false, -42.21, " -42.2 dBFS", "-42"},
+        ReadoutTextCase{"absoluteWithThreshold", LevelDisplayMode::absolute, true, false, -42.21,
+                        " -42.2  thr -30.0 dBFS", "-42"},
+        ReadoutTextCase{"calibrated", LevelDisplayMode::absolute, false, true, -42, " 58 dB SPL", "58"},
+        ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StatusReadout, AnUnchangedStateRedrawsNothing) {
+    settings().setShowLevelInMenuBar(true);
+    settings().setShowThresholdInMenuBar(false);
+    useInstantPeakDetector();
+    AppDelegate& app = launch();
+    app.monitor().start();
+    hear(-42);
+    app.refreshStatusItem();
+    const StatusItem& item = *app.statusItem();
+    const int symbols = item.symbolImagesBuilt();
+    const int titles = item.titlesBuilt();
+    const int icons = item.iconsInstalled();
+
+    for (int i = 0; i < 5; ++i) app.refreshStatusItem();
+    QTest::qWait(4 * StatusItem::readoutIntervalMs);  // the timer's refreshes too
+    EXPECT_EQ(item.symbolImagesBuilt(), symbols);
+    EXPECT_EQ(item.titlesBuilt(), titles);
+    EXPECT_EQ(item.iconsInstalled(), icons);
+
+    // A new text whose number is the same keeps the icon and changes the tooltip.
+    settings().setLevelDisplay(LevelDisplayMode::absolute);
+    hear(-42.1);
+    app.refreshStatusItem();
+    const int iconsNow = item.iconsInstalled();
+    hear(-42.3);
+    app.refreshStatusItem();
+    EXPECT_EQ(item.titlesBuilt(), titles + 2);
+    EXPECT_EQ(item.iconsInstalled(), iconsNow);
+    EXPECT_EQ(item.tooltip(), tooltipTitle + QStringLiteral("\n-42.3 dBFS"));
+}
+
+TEST_F(StatusReadout, CrossingTheThresholdWithTheSameTextStillRecolours) {
+    settings().setShowLevelInMenuBar(true);
+    settings().setShowThresholdInMenuBar(false);
+    settings().setLevelDisplay(LevelDisplayMode::absolute);
+    useInstantPeakDetector();
+    settings().setThresholdDb(-29.99);
+    AppDelegate& app = launch();
+    app.monitor().start();
+    hear(-30);
+    app.refreshStatusItem();
+    const StatusItem& item = *app.statusItem();
+    ASSERT_EQ(item.lastStatusTitle(), QStringLiteral(" -30.0 dBFS"));
+    ASSERT_FALSE(item.lastStatusOver());
+    EXPECT_EQ(redPixels(item.icon()), 0);
+    const int titles = item.titlesBuilt();
+    const int icons = item.iconsInstalled();
+
+    settings().setThresholdDb(-30.01);
+    hear(-30);
+    ASSERT_TRUE(app.monitor().snapshot().isOver);
+    app.refreshStatusItem();
+    EXPECT_EQ(item.lastStatusTitle(), QStringLiteral(" -30.0 dBFS"));
+    EXPECT_TRUE(item.lastStatusOver());
+    EXPECT_EQ(item.titlesBuilt(), titles + 1);
+    EXPECT_EQ(item.iconsInstalled(), icons + 1);
+    EXPECT_GT(redPixels(item.icon()), 10);
+}
+
+TEST_F(StatusReadout, SwitchingTheReadoutOffClearsItAtOnce) {
+    settings().setShowLevelInMenuBar(true);
+    AppDelegate& app = launch();
+    app.monitor().start();
+    hear(-42);
+    app.refreshStatusItem();
+    const StatusItem& item = *app.statusItem();
+    ASSERT_FALSE(item.shownNumber().isEmpty());
+
+    settings().setShowLevelInMenuBar(false);
+    deliverQueuedRefreshes();
+    EXPECT_TRUE(item.lastStatusTitle().isEmpty());
+    EXPECT_TRUE(item.shownNumber().isEmpty());
+    EXPECT_EQ(item.lastStatusSymbol(), QStringLiteral("ear.and.waveform"));
+    EXPECT_EQ(item.tooltip(), tooltipTitle);
+
+    settings().setShowLevelInMenuBar(true);
+    deliverQueuedRefreshes();
+    EXPECT_FALSE(item.shownNumber().isEmpty());
+}
+
+TEST(StatusIconNumber, IsTheReadoutsFirstWordInWholeDecibels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" -42.4 dBFS", "-42"}, {" -42.6 dBFS", "-43"}, {" +3 over", "+3"}, {" -12 under", "-12"},
+        {" 54  thr 60 dB SPL", "54"}, {" --", "--"}, {" -0.4 dBFS", "0"}, {" 58 dB SPL", "58"},
+    };
+    for (const auto& [readout, number] : cases)
+        EXPECT_EQ(StatusIcon::compactNumber(QString::fromUtf8(readout)), QString::fromUtf8(number)) << readout;
+}
+
+// Clicks on the real tray icon, as the user makes them.
+using TrayClicks = AppFixture;
+
+TEST_F(TrayClicks, ARightClickShowsTheMenuAndTheNextLeftClickOpensThePopover) {
+    AppDelegate& app = launch();
+    waitUntilDocked();
+    const QRect icon = app.statusItem()->geometry();
+
+    DesktopSession::click(icon.center(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.openMenu() && app.openMenu()->isVisible(); }, 5000));
+    EXPECT_EQ(app.openMenu()->actions().front()->text(), QStringLiteral("Start Listening"));
+    EXPECT_FALSE(app.popover()->isShown());
+    DesktopSession::pressKeys(QStringLiteral("Escape"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.openMenu(); }, 5000));
+
+    DesktopSession::click(icon.center(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.popover()->isShown(); }, 5000));
+    EXPECT_EQ(app.openMenu(), nullptr);
+    // Its top edge hangs below the icon.
+    EXPECT_GT(app.popover()->geometry().top(), icon.bottom());
+
+    // The icon again closes it, and it stays closed.
+    DesktopSession::click(icon.center(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.popover()->isShown(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_FALSE(app.popover()->isShown());
+    EXPECT_FALSE(app.navigation().isPopoverShown());
+    EXPECT_EQ(app.monitor().spectrumClients(), 0);
+}
+
+TEST_F(TrayClicks, TheMenuItemsDoWhatTheySay) {
+    AppDelegate& app = launch();
+    const auto item = [&](const QString& text) -> QAction* {
+        QMenu* menu = app.buildStatusMenu();
+        menu->deleteLater();
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    };
+
+    item(QStringLiteral("Start Listening"))->trigger();
+    EXPECT_TRUE(app.monitor().status().isRunning());
+    item(QStringLiteral("Pause Listening"))->trigger();
+    EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
+
+    item(QStringLiteral("Show Overlay Now"))->trigger();
+    EXPECT_TRUE(app.overlay()->isVisible());
+    app.overlay()->hide(false);
+
+    QAction* reminder = item(QStringLiteral("Toggle with Ctrl+Alt+Shift+Super+Q"));
+    EXPECT_FALSE(reminder->isEnabled());
+    EXPECT_EQ(item(QStringLiteral("Settings…"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(item(QStringLiteral("Quit HushNow"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace hushnow::test
