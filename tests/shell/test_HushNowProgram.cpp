@@ -162,5 +162,32 @@ TEST(Program, ASecondLaunchBringsTheFirstOnesWindowForwardAndEnds) {
     EXPECT_TRUE(log().contains("  launched. hotkey Ctrl+Alt+Shift+Super+Q registered=true\n"));
 }
 
+TEST(Program, ListensToASoundFileInPlaceOfTheMicrophone) {
+    ProgramHome home;
+    const QString sound = home.dir.filePath(QStringLiteral("room.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                                         QStringLiteral("-c"), QStringLiteral("1"), sound,
+                                                         QStringLiteral("synth"), QStringLiteral("2"),
+                                                         QStringLiteral("pinknoise")}),
+              0);
+    QProcess app;
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(program, {QStringLiteral("--listen"), QStringLiteral("--logcpu"), QStringLiteral("--audio-file"), sound});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto log = [&] {
+        QFile file(home.logFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The file's rate and channels, buffers arriving.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return log().contains("status=running  buffer=512  callbacks/s=") && log().contains("channels=1\n"); },
+        20000))
+        << log().toStdString();
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 }  // namespace
 }  // namespace hushnow::test
