@@ -6,11 +6,12 @@ set(CPACK_PACKAGE_NAME hushnow)
 set(CPACK_PACKAGE_VENDOR "HushNow")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Classroom noise sign: a tray application that listens to the room")
-set(CPACK_PACKAGE_DESCRIPTION
-  "HushNow listens to one microphone and decides, the way the side-chain detector of an audio\n"
-  "compressor does, when the room has become too loud; then it puts a sign over the screens\n"
-  "until the room has been quiet for a while. It lives in the system tray.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION [=[
+HushNow listens to one microphone and decides, the way the side-chain
+detector of an audio compressor does, when the room has become too loud.
+Then it puts a sign over the screens until the room has been quiet for a
+while. It lives in the system tray, and its window shows the level, the
+envelope and the spectrum live for teaching dynamics processing.]=])
 set(CPACK_PACKAGE_CONTACT "HushNow maintainers <maintainers@hushnow.invalid>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
