@@ -8,18 +8,21 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <array>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
+#include <span>
 
 namespace hushnow::StatusIcon {
 namespace {
 
-constexpr std::initializer_list<int> traySizes{16, 22, 24, 32, 48, 64};
+constexpr std::array<int, 6> traySizes{16, 22, 24, 32, 48, 64};
 
-QIcon drawn(const std::function<void(QPainter&, int side)>& paint) {
+QIcon drawn(const std::function<void(QPainter&, int side)>& paint, int onlySide = 0) {
     QIcon icon;
-    for (const int side : traySizes) {
+    const std::span<const int> sides =
+        onlySide > 0 ? std::span<const int>(&onlySide, 1) : std::span<const int>(traySizes);
+    for (const int side : sides) {
         QPixmap pm(side, side);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
@@ -86,8 +89,8 @@ QIcon initials(const QColor& ink) {
     return drawn([&](QPainter& p, int side) { drawFitted(p, side, QStringLiteral("HN"), ink, QFont::DemiBold, 0.6); });
 }
 
-QIcon number(const QString& number, const QColor& ink) {
-    return drawn([&](QPainter& p, int side) { drawFitted(p, side, number, ink, QFont::Bold, 0.62); });
+QIcon number(const QString& number, const QColor& ink, int side) {
+    return drawn([&](QPainter& p, int s) { drawFitted(p, s, number, ink, QFont::Bold, 0.62); }, side);
 }
 
 QString compactNumber(const QString& readout) {

@@ -6,6 +6,8 @@
 #include "app/shell/StatusIcon.h"
 #include "app/ui/Theme.h"
 
+#include <algorithm>
+
 
 namespace hushnow {
 
@@ -83,7 +85,9 @@ void StatusItem::refresh() {
         const QString number = StatusIcon::compactNumber(*readout);
         if (number != shownNumber_ || overChanged) {
             shownNumber_ = number;
-            install(StatusIcon::number(number, isOver ? overInk() : ink()));
+            const QRect square = tray_->geometry();
+            const int side = square.isEmpty() ? 0 : std::min(square.width(), square.height());
+            install(StatusIcon::number(number, isOver ? overInk() : ink(), side));
         }
         setTooltip(tooltipTitle() + QLatin1Char('\n') + readout->trimmed());
         return;
