@@ -17,8 +17,13 @@ const QByteArray answer = QByteArrayLiteral("ok\n");
 
 SingleInstance::SingleInstance(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {}
 
-SingleInstance::~SingleInstance() {
-    if (server_) server_->close();  // removes the socket file
+SingleInstance::~SingleInstance() { close(); }
+
+void SingleInstance::close() {
+    if (!server_) return;
+    server_->close();  // removes the socket file
+    delete server_;
+    server_ = nullptr;
 }
 
 QString SingleInstance::defaultFolder() {

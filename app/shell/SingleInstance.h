@@ -36,6 +36,8 @@ public:
     // A later launch: asks the running one to reopen and waits for its
     // answer; whether it answered.
     bool askToReopen(int timeoutMs = answerTimeoutMs) const;
+    // Stops answering and removes the socket; the lock stays until destruction.
+    void close();
 
 signals:
     // A later launch asked for the program to come forward.

@@ -54,5 +54,8 @@ int main(int argc, char* argv[]) {
                      instance.socketPath().toLocal8Bit().constData());
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    const int status = app.exec();
+    // While the event loop's machinery still exists.
+    instance.close();
+    return status;
 }
