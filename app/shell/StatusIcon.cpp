@@ -41,6 +41,8 @@ QIcon drawn(const std::function<void(QPainter&, int side)>& paint, int onlySide 
 void drawOutlined(QPainter& p, int side, const QFont& font, const QString& text, const QColor& ink) {
     QPainterPath path;
     path.addText(0, 0, font, text);
+    // Neighbouring glyphs may touch; where they overlap they stay filled.
+    path.setFillRule(Qt::WindingFill);
     const QRectF box = path.boundingRect();
     path.translate(side / 2.0 - box.center().x(), side / 2.0 - box.center().y());
     const bool lightInk = ink.lightnessF() > 0.5;

@@ -6,6 +6,11 @@
 #include "app/shell/StatusIcon.h"
 #include "app/ui/Theme.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
 #include <algorithm>
 
 
@@ -55,6 +60,12 @@ bool StatusItem::isInTray() const { return QSystemTrayIcon::isSystemTrayAvailabl
 QRect StatusItem::geometry() const { return tray_->geometry(); }
 
 void StatusItem::refresh() {
+    // The tray may take the icon in (or move it) some time after it is
+    // shown; finding where it is asks the X server, so not at every tick.
+    if (++refreshesSinceLook_ >= 8) {
+        refreshesSinceLook_ = 0;
+        lookAtTray();
+    }
     const QString symbol = symbolName(monitor_.status(), monitor_.isTriggered());
     bool symbolChanged = false;
     if (symbol != lastStatusSymbol_) {
@@ -115,10 +126,37 @@ void StatusItem::setTooltip(const QString& text) {
     if (tray_->toolTip() != text) tray_->setToolTip(text);
 }
 
-// Light ink with a dark halo reads on light and dark trays alike.
-QColor StatusItem::ink() const { return QColor(0xf4, 0xf4, 0xf4); }
+// Each ink comes with a thin halo of the opposite lightness, so that it
+// still reads where the tray's colour was guessed wrong.
+QColor StatusItem::ink() const { return lightTray_ ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf4, 0xf4, 0xf4); }
 
-QColor StatusItem::overInk() const { return Theme::color(ThemeColor::red, Theme::darkPalette()); }
+QColor StatusItem::overInk() const {
+    return Theme::color(ThemeColor::red, lightTray_ ? Theme::lightPalette() : Theme::darkPalette());
+}
+
+void StatusItem::lookAtTray() {
+    // Only an X11 tray says where the icon is, and only there can the
+    // screen be read; elsewhere the tray stays presumed dark.
+    const QRect icon = tray_->geometry();
+    if (icon.isEmpty() || !tray_->isVisible()) {
+        sampledAt_ = QRect();  // a tray that comes back may look different
+        return;
+    }
+    if (icon == sampledAt_) return;
+    QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (!screen) return;
+    sampledAt_ = icon;
+    // A corner of the icon's square, which the icon never draws on.
+    const QImage corner = screen->grabWindow(0, icon.left(), icon.top(), 1, 1).toImage();
+    if (corner.isNull()) return;
+    const bool light = corner.pixelColor(0, 0).lightnessF() > 0.6;
+    if (light == lightTray_) return;
+    lightTray_ = light;
+    // Everything is drawn again in the other ink.
+    lastStatusSymbol_.clear();
+    lastStatusTitle_.clear();
+    shownNumber_.clear();
+}
 
 void StatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {

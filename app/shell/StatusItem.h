@@ -49,6 +49,12 @@ public:
     // "HushNow  ·  Ctrl+Alt+Shift+Super+Q".
     static QString tooltipTitle();
 
+    // Looks at the tray behind the icon, where it has been placed, and draws
+    // in dark ink on a light tray, in light ink on a dark one. refresh() does
+    // it once a second until the icon's place stops changing.
+    void lookAtTray();
+    bool isTrayLight() const { return lightTray_; }
+
     // Whether a tray shows the icon (the tray's position is known then).
     bool isInTray() const;
     // Where the tray shows the icon, on the screen; empty where the tray does not say.
@@ -92,6 +98,9 @@ private:
     QString lastStatusTitle_;
     bool lastStatusOver_ = false;
 
+    bool lightTray_ = false;     // dark ink then; trays are dark until seen otherwise
+    QRect sampledAt_;            // where the icon was when the tray was last looked at
+    int refreshesSinceLook_ = 0;
     std::optional<QIcon> symbolImage_;  // the current symbol, or none when it cannot be drawn
     QIcon icon_;                        // what the tray shows now
     QString shownNumber_;

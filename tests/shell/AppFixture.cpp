@@ -70,6 +70,9 @@ void AppFixture::waitUntilDocked() {
             return !icon.isEmpty() && icon.left() > DesktopSession::screenWidth / 2;
         },
         10000));
+    // Its ink chosen for the tray now, not in the middle of a test.
+    app_->statusItem()->lookAtTray();
+    app_->refreshStatusItem();
 }
 
 void AppFixture::quit() {

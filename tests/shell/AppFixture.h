@@ -45,7 +45,8 @@ public:
     AppDelegate& make(LaunchOptions options = {});
     // Made and launched.
     AppDelegate& launch(LaunchOptions options = {});
-    // Until the tray has taken the icon in (trayer puts it at the top right).
+    // Until the tray has taken the icon in (trayer puts it at the top right)
+    // and the icon has taken the tray's colours.
     void waitUntilDocked();
     // As the program does when it quits.
     void quit();

@@ -26,7 +26,10 @@ void DesktopSession::start() {
     tray_->setProgram(QStringLiteral("trayer"));
     tray_->setArguments({QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                          QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                         QStringLiteral("--height"), QStringLiteral("28")});
+                         QStringLiteral("--height"), QStringLiteral("28"),
+                         // A light panel, as many desktops have.
+                         QStringLiteral("--transparent"), QStringLiteral("true"), QStringLiteral("--alpha"),
+                         QStringLiteral("0"), QStringLiteral("--tint"), QStringLiteral("0xe8e8e8")});
     tray_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tray_->setStandardOutputFile(QProcess::nullDevice());
     tray_->start();

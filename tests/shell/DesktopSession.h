@@ -13,8 +13,8 @@ class QProcess;
 namespace hushnow::test {
 
 // A desktop for the application to live on, made once per test program: a
-// private X server, a system tray on it (trayer, along the top edge, icons on
-// the right), and the program's QApplication on that display.
+// private X server, a system tray on it (trayer: a light panel along the top
+// edge, icons on the right), and the program's QApplication on that display.
 class DesktopSession {
 public:
     static constexpr int screenWidth = 1920;

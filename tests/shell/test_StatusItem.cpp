@@ -99,6 +99,18 @@ int redPixels(const QIcon& icon) {
     return count;
 }
 
+// How many pixels of the icon are dark, as ink on a light tray is.
+int darkPixels(const QIcon& icon) {
+    const QImage image = icon.pixmap(22).toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 200 && c.lightnessF() < 0.25) ++count;
+        }
+    return count;
+}
+
 TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
     settings().setShowLevelInMenuBar(true);
     settings().setShowThresholdInMenuBar(false);
@@ -106,6 +118,7 @@ TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
     useInstantPeakDetector();
     settings().setThresholdDb(-30);
     AppDelegate& app = launch();
+    waitUntilDocked();
     const StatusItem& item = *app.statusItem();
     // Stopped: the symbol, and no readout however long one waits.
     QTest::qWait(3 * StatusItem::readoutIntervalMs);
@@ -121,6 +134,9 @@ TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
     EXPECT_EQ(item.shownNumber(), QStringLiteral("-12"));
     EXPECT_EQ(item.tooltip(), tooltipTitle + QStringLiteral("\n-12 under"));
     EXPECT_EQ(redPixels(item.icon()), 0);
+    // The test desktop's tray is light: the number is in dark ink.
+    EXPECT_TRUE(item.isTrayLight());
+    EXPECT_GT(darkPixels(item.icon()), 20);
 
     // Pausing puts the symbol back and drops the readout.
     app.monitor().stop();
@@ -179,6 +195,7 @@ TEST_F(StatusReadout, AnUnchangedStateRedrawsNothing) {
     settings().setShowThresholdInMenuBar(false);
     useInstantPeakDetector();
     AppDelegate& app = launch();
+    waitUntilDocked();
     app.monitor().start();
     hear(-42);
     app.refreshStatusItem();
@@ -212,6 +229,7 @@ TEST_F(StatusReadout, CrossingTheThresholdWithTheSameTextStillRecolours) {
     useInstantPeakDetector();
     settings().setThresholdDb(-29.99);
     AppDelegate& app = launch();
+    waitUntilDocked();
     app.monitor().start();
     hear(-30);
     app.refreshStatusItem();
@@ -236,6 +254,7 @@ TEST_F(StatusReadout, CrossingTheThresholdWithTheSameTextStillRecolours) {
 TEST_F(StatusReadout, SwitchingTheReadoutOffClearsItAtOnce) {
     settings().setShowLevelInMenuBar(true);
     AppDelegate& app = launch();
+    waitUntilDocked();
     app.monitor().start();
     hear(-42);
     app.refreshStatusItem();
