@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QWidget>
-
-class QPropertyAnimation;
+#include "app/ui/AnimatedBar.h"
 
 namespace hushnow {
 
 // The would-be gain reduction as an orange bar that grows leftwards from the
 // right edge; full width is maxDb.
-class GainReductionMeter : public QWidget {
+class GainReductionMeter : public AnimatedBar {
     Q_OBJECT
-    Q_PROPERTY(double shownFraction READ shownFraction WRITE setShownFraction)
 public:
     explicit GainReductionMeter(QWidget* parent = nullptr);
 
@@ -18,9 +15,6 @@ public:
 
     void setReduction(double grDb, double maxDb);
     double reductionDb() const { return grDb_; }
-
-    double shownFraction() const { return shownFraction_; }
-    void setShownFraction(double fraction);
 
     QSize sizeHint() const override;
 
@@ -30,8 +24,6 @@ protected:
 private:
     double grDb_ = 0;
     double maxDb_ = 24;
-    double shownFraction_ = 0;
-    QPropertyAnimation* animation_;
 };
 
 }  // namespace hushnow

@@ -4,8 +4,6 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +12,12 @@ namespace hushnow {
 
 namespace {
 
-constexpr double cornerRadius = 3;
 constexpr double markWidth = 2;
 constexpr int animationMs = 50;
 
 }  // namespace
 
-MeterView::MeterView(QWidget* parent)
-    : QWidget(parent), animation_(new QPropertyAnimation(this, "shownLevelFraction", this)) {
-    animation_->setDuration(animationMs);
-    animation_->setEasingCurve(QEasingCurve::Linear);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+MeterView::MeterView(QWidget* parent) : AnimatedBar(animationMs, parent) {}
 
 double MeterView::fraction(double levelDb, double floorDb) {
     if (std::isnan(levelDb)) return 0;
@@ -48,18 +40,8 @@ void MeterView::setLevels(double levelDb, double peakHoldDb, double thresholdDb,
     peakHoldDb_ = peakHoldDb;
     thresholdDb_ = thresholdDb;
     floorDb_ = floorDb;
-    if (levelMoved) {
-        animation_->stop();
-        animation_->setStartValue(shownFraction_);
-        animation_->setEndValue(fraction(levelDb_, floorDb_));
-        animation_->start();
-    }
+    if (levelMoved) glideTo(fraction(levelDb_, floorDb_));
     if (marksMoved) update();
-}
-
-void MeterView::setShownLevelFraction(double fraction) {
-    shownFraction_ = fraction;
-    update();
 }
 
 QSize MeterView::sizeHint() const { return {160, 12}; }
@@ -70,11 +52,9 @@ void MeterView::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const double w = width(), h = height();
 
-    QPainterPath track;
-    track.addRoundedRect(QRectF(0, 0, w, h), cornerRadius, cornerRadius);
-    p.fillPath(track, Theme::color(ThemeColor::primary, pal, 0.08));
+    paintTrack(p);
 
-    const double barW = std::max(shownFraction_ * w, 0.0);
+    const double barW = std::max(shownFraction() * w, 0.0);
     if (barW > 0) {
         QLinearGradient gradient(0, 0, barW, 0);
         gradient.setColorAt(0.0, Theme::color(ThemeColor::green, pal));
@@ -82,9 +62,7 @@ void MeterView::paintEvent(QPaintEvent*) {
         gradient.setColorAt(0.5, Theme::color(ThemeColor::yellow, pal));
         gradient.setColorAt(0.75, Theme::color(ThemeColor::orange, pal));
         gradient.setColorAt(1.0, Theme::color(ThemeColor::red, pal));
-        QPainterPath bar;
-        bar.addRoundedRect(QRectF(0, 0, barW, h), std::min(cornerRadius, barW / 2), cornerRadius);
-        p.fillPath(bar, gradient);
+        fillBar(p, QRectF(0, 0, barW, h), gradient);
     }
 
     p.fillRect(QRectF(markX(peakHoldDb_, floorDb_, w), 0, markWidth, h), Theme::color(ThemeColor::primary, pal, 0.6));

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QWidget>
-
-class QPropertyAnimation;
+#include "app/ui/AnimatedBar.h"
 
 namespace hushnow {
 
 // A horizontal level bar over a track, with a peak-hold mark and a threshold
 // mark. The full width spans floorDb ... 0 dBFS; the caller sets the height.
-class MeterView : public QWidget {
+class MeterView : public AnimatedBar {
     Q_OBJECT
-    Q_PROPERTY(double shownLevelFraction READ shownLevelFraction WRITE setShownLevelFraction)
 public:
     explicit MeterView(QWidget* parent = nullptr);
 
@@ -24,9 +21,6 @@ public:
     void setLevels(double levelDb, double peakHoldDb, double thresholdDb, double floorDb);
     double levelDb() const { return levelDb_; }
 
-    double shownLevelFraction() const { return shownFraction_; }
-    void setShownLevelFraction(double fraction);
-
     QSize sizeHint() const override;
 
 protected:
@@ -37,8 +31,6 @@ private:
     double peakHoldDb_ = -120;
     double thresholdDb_ = -28;
     double floorDb_ = -60;
-    double shownFraction_ = 0;
-    QPropertyAnimation* animation_;
 };
 
 }  // namespace hushnow
