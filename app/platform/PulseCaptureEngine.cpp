@@ -29,22 +29,15 @@ PulseCaptureEngine::~PulseCaptureEngine() {
 }
 
 std::optional<std::string> PulseCaptureEngine::connectIfNeeded() {
-    if (connection_ && connection_->isReady()) return std::nullopt;
-    // A connection that failed stays failed: start over with a new one, once
-    // the stream on the old one is gone.
-    if (connection_) {
-        running_.store(false);
-        PulseConnection::Lock lock(*connection_);
-        closeStream();
-    }
-    connection_.reset();
-    auto connection = std::make_unique<PulseConnection>(
-        "HushNow capture", server_, [this](const std::string& reason) {
+    return PulseConnection::ensure(
+        connection_, "HushNow capture", server_,
+        [this] {
+            running_.store(false);
+            closeStream();
+        },
+        [this](const std::string& reason) {
             reportFailure("Lost the connection to the sound server (" + reason + ")");
         });
-    if (auto error = connection->connect()) return error;
-    connection_ = std::move(connection);
-    return std::nullopt;
 }
 
 std::optional<std::string> PulseCaptureEngine::failWith(std::string error, bool unreachable) {

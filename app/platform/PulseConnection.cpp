@@ -39,6 +39,22 @@ PulseConnection::~PulseConnection() {
     pa_threaded_mainloop_free(mainloop_);
 }
 
+std::optional<std::string> PulseConnection::ensure(std::unique_ptr<PulseConnection>& slot,
+                                                   const std::string& clientName, const std::string& server,
+                                                   const std::function<void()>& closeStreams,
+                                                   const LostHandler& lost) {
+    if (slot && slot->isReady()) return std::nullopt;
+    if (slot) {
+        Lock lock(*slot);
+        closeStreams();
+    }
+    slot.reset();
+    auto connection = std::make_unique<PulseConnection>(clientName, server, lost);
+    if (auto error = connection->connect()) return error;
+    slot = std::move(connection);
+    return std::nullopt;
+}
+
 std::optional<std::string> PulseConnection::connect() {
     if (mainloop_) return isReady() ? std::nullopt : std::optional<std::string>(errorText(PA_ERR_BADSTATE));
 

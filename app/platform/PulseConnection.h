@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,12 @@ public:
     // Starts the loop and waits for the server. The error text on failure;
     // a failed connection stays failed (make a new one to try again).
     std::optional<std::string> connect();
+    // Keeps `slot` connected (main thread): a ready connection stays; a
+    // failed one stays failed, so once `closeStreams` has run under its lock
+    // it is dropped and a new one made. The error text when that fails.
+    static std::optional<std::string> ensure(std::unique_ptr<PulseConnection>& slot, const std::string& clientName,
+                                             const std::string& server, const std::function<void()>& closeStreams,
+                                             const LostHandler& lost);
     // Up and not failed since; safe from any thread.
     bool isReady() const { return ready_.load(std::memory_order_acquire); }
 

@@ -44,20 +44,15 @@ PulsePlaybackEngine::~PulsePlaybackEngine() {
 }
 
 std::optional<std::string> PulsePlaybackEngine::connectIfNeeded() {
-    if (connection_ && connection_->isReady()) return std::nullopt;
-    if (connection_) {
-        PulseConnection::Lock lock(*connection_);
-        closeStream();
-        closeRecording();
-    }
-    connection_.reset();
-    auto connection = std::make_unique<PulseConnection>(
-        "HushNow output", server_, [this](const std::string& reason) {
+    return PulseConnection::ensure(
+        connection_, "HushNow output", server_,
+        [this] {
+            closeStream();
+            closeRecording();
+        },
+        [this](const std::string& reason) {
             reportFailure("Lost the connection to the sound server (" + reason + ")");
         });
-    if (auto error = connection->connect()) return error;
-    connection_ = std::move(connection);
-    return std::nullopt;
 }
 
 std::optional<std::string> PulsePlaybackEngine::failWith(std::string error) {
