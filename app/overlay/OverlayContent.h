@@ -2,7 +2,7 @@
 
 #include "app/audio/LevelSnapshot.h"
 #include "app/overlay/OverlayBar.h"
-#include "app/ui/Theme.h"
+#include "app/ui/style/Theme.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/overlay/OverlayLayout.h"
 
 #include "app/overlay/OverlayContent.h"
-#include "app/ui/Theme.h"
+#include "app/ui/style/Theme.h"
 
 #include <QFontMetricsF>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/Theme.h"
+#include "app/ui/style/Theme.h"
 
 #include <QBrush>
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "app/overlay/OverlayContent.h"
 #include "app/overlay/OverlayPainting.h"
 #include "app/settings/Settings.h"
-#include "app/ui/Symbols.h"
+#include "app/ui/style/Symbols.h"
 
 #include <QPainter>
 #include <QPaintEvent>

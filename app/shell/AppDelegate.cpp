@@ -16,8 +16,8 @@
 #include "app/shell/Popover.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/StatusMenu.h"
-#include "app/ui/AppNavigation.h"
-#include "app/ui/ControlPanelView.h"
+#include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/panel/ControlPanelView.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -5,7 +5,7 @@
 #include "app/shell/ActivationPolicy.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/LaunchOptions.h"
-#include "app/ui/MainTab.h"
+#include "app/ui/navigation/MainTab.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "app/shell/MainView.h"
 
-#include "app/ui/AppNavigation.h"
-#include "app/ui/Symbols.h"
-#include "app/ui/Theme.h"
+#include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/style/Symbols.h"
+#include "app/ui/style/Theme.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/MainTab.h"
+#include "app/ui/navigation/MainTab.h"
 
 #include <QWidget>
 

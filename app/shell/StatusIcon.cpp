@@ -1,7 +1,7 @@
 #include "app/shell/StatusIcon.h"
 
-#include "app/ui/Symbols.h"
-#include "app/ui/Theme.h"
+#include "app/ui/style/Symbols.h"
+#include "app/ui/style/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

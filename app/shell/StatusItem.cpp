@@ -4,7 +4,7 @@
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/Settings.h"
 #include "app/shell/StatusIcon.h"
-#include "app/ui/Theme.h"
+#include "app/ui/style/Theme.h"
 
 #include <QGuiApplication>
 #include <QImage>

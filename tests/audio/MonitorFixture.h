@@ -11,6 +11,7 @@
 #include "tests/audio/FakePlaybackEngine.h"
 #include "tests/audio/TestSignal.h"
 #include "tests/support/FakeAudioDeviceService.h"
+#include "tests/support/TemporaryXdgHome.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,12 @@ namespace hushnow::test {
 // A monitor on fakes: a capture engine the test feeds, a scriptable
 // microphone permission, a device list, a manual clock, settings and
 // profiles in a temporary folder (which also holds the diagnostics log).
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public TemporaryXdgHome {
 protected:
-    static constexpr std::array<const char*, 3> xdgVariables{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
-
     void SetUp() override {
         TestApplication::ensure();
-        for (std::size_t i = 0; i < xdgVariables.size(); ++i) {
-            saved[i] = qgetenv(xdgVariables[i]);
-            qputenv(xdgVariables[i], home.filePath(QString::fromLatin1(xdgVariables[i])).toUtf8());
-        }
-        settings = std::make_unique<Settings>(home.filePath("settings.json"));
+        TemporaryXdgHome::SetUp();
+        settings = std::make_unique<Settings>(filePath("settings.json"));
         // Unweighted unless a test weights it, so that levels read plainly.
         settings->setWeighting(LevelWeighting::flat);
         devices.records = {
@@ -57,12 +53,12 @@ protected:
         monitor.reset();
         output.reset();
         settings.reset();
-        for (std::size_t i = 0; i < xdgVariables.size(); ++i) qputenv(xdgVariables[i], saved[i]);
+        TemporaryXdgHome::TearDown();
     }
 
     void makeMonitor() {
         monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<FakeCaptureEngine>(engine), permission,
-                                                 devices, clock, home.filePath("profiles"));
+                                                 devices, clock, filePath("profiles"));
     }
 
     AudioOutput& attachOutput() {
@@ -98,8 +94,6 @@ protected:
     // The log's lines that contain `text`.
     QStringList logLinesWith(const QString& text) const { return logLines().filter(text); }
 
-    QTemporaryDir home;
-    std::array<QByteArray, 3> saved;
     std::unique_ptr<Settings> settings;
     FakeAudioDeviceService devices;
     FakeMicrophonePermission permission{MicrophoneAuthorization::authorized};

@@ -2,7 +2,7 @@
 
 #include "app/platform/AppPaths.h"
 #include "app/settings/Settings.h"
-#include "tests/settings/TemporaryXdgHome.h"
+#include "tests/support/TemporaryXdgHome.h"
 
 #include <nlohmann/json.hpp>
 

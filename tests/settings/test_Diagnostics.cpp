@@ -1,6 +1,6 @@
 #include "app/platform/AppPaths.h"
 #include "app/platform/Diagnostics.h"
-#include "tests/settings/TemporaryXdgHome.h"
+#include "tests/support/TemporaryXdgHome.h"
 
 #include <QDateTime>
 #include <QFileInfo>

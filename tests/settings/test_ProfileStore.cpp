@@ -1,6 +1,6 @@
 #include "app/platform/AppPaths.h"
 #include "app/settings/ProfileStore.h"
-#include "tests/settings/TemporaryXdgHome.h"
+#include "tests/support/TemporaryXdgHome.h"
 
 #include <nlohmann/json.hpp>
 

@@ -12,11 +12,11 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/Popover.h"
 #include "app/shell/StatusItem.h"
-#include "app/ui/AppNavigation.h"
+#include "app/ui/navigation/AppNavigation.h"
 #include "tests/audio/FakeCaptureEngine.h"
 #include "tests/audio/FakePlaybackEngine.h"
 #include "tests/audio/TestSignal.h"
-#include "tests/settings/TemporaryXdgHome.h"
+#include "tests/support/TemporaryXdgHome.h"
 #include "tests/support/FakeAudioDeviceService.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/Popover.h"
 #include "app/shell/StatusItem.h"
-#include "app/ui/AppNavigation.h"
+#include "app/ui/navigation/AppNavigation.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "app/settings/Settings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/StatusItem.h"
-#include "tests/settings/TemporaryXdgHome.h"
+#include "tests/support/TemporaryXdgHome.h"
 #include "tests/shell/DesktopSession.h"
 
 #include <QProcess>

@@ -2,6 +2,7 @@
 // configuration folder.
 
 #include "app/platform/LaunchAtLogin.h"
+#include "tests/support/TemporaryXdgHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,36 +24,27 @@ QString readAll(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-void writeFile(const QString& path, const QString& text) {
+void writeText(const QString& path, const QString& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
     file.write(text.toUtf8());
 }
 
-class LaunchAtLoginTest : public ::testing::Test {
+class LaunchAtLoginTest : public TemporaryXdgHome {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home_.isValid());
-        savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toLocal8Bit());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfigHome_); }
-
-    QString path(const QString& name) const { return home_.filePath(name); }
+    QString path(const QString& name) const { return filePath(name); }
 
     // An executable file standing in for the installed program.
     QString makeProgram(const QString& name) {
         const QString file = path(name);
-        writeFile(file, QStringLiteral("#!/bin/sh\n"));
+        writeFile(file, QByteArrayLiteral("#!/bin/sh\n"));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return file;
     }
 
     QString entry() const { return path(QStringLiteral("config/autostart/hushnow.desktop")); }
 
-    QTemporaryDir home_;
-    QByteArray savedConfigHome_;
 };
 
 TEST_F(LaunchAtLoginTest, DefaultsToTheUsersAutostartFolderAndTheRunningProgram) {
@@ -82,7 +74,7 @@ TEST_F(LaunchAtLoginTest, TurningOnWhenAlreadyEnabledLeavesTheEntryAlone) {
     const LaunchAtLogin login(makeProgram(QStringLiteral("hushnow")), entry());
     ASSERT_FALSE(login.set(true).has_value());
     const QString edited = readAll(entry()) + QStringLiteral("# the user's note\n");
-    writeFile(entry(), edited);
+    writeText(entry(), edited);
     EXPECT_FALSE(login.set(true).has_value());
     EXPECT_EQ(readAll(entry()), edited);
 }
@@ -110,7 +102,7 @@ TEST_F(LaunchAtLoginTest, StatusOfEntriesTheUserOrTheDesktopChanged) {
     const LaunchAtLogin login(program, entry());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(entry(), c.text);
+        writeText(entry(), c.text);
         EXPECT_EQ(login.status(), c.expected);
     }
 }
@@ -118,7 +110,7 @@ TEST_F(LaunchAtLoginTest, StatusOfEntriesTheUserOrTheDesktopChanged) {
 TEST_F(LaunchAtLoginTest, AnEntryWhoseProgramIsGoneIsRewrittenWhenTurnedOnAndKeptWhenTurnedOff) {
     const LaunchAtLogin login(makeProgram(QStringLiteral("hushnow")), entry());
     const QString stale = QStringLiteral("[Desktop Entry]\nExec=/nonexistent/hushnow\n");
-    writeFile(entry(), stale);
+    writeText(entry(), stale);
     ASSERT_EQ(login.status(), LoginItemStatus::notFound);
 
     // Off only undoes an enabled entry; a stale one starts nothing anyway.
@@ -160,7 +152,7 @@ TEST_F(LaunchAtLoginTest, FailuresComeBackAsErrorsAndChangeNothing) {
     }
     {
         SCOPED_TRACE("a file where the autostart folder should be");
-        writeFile(path(QStringLiteral("blocked")), QStringLiteral("not a folder"));
+        writeText(path(QStringLiteral("blocked")), QStringLiteral("not a folder"));
         const QString blockedEntry = path(QStringLiteral("blocked/autostart/hushnow.desktop"));
         const LaunchAtLogin login(makeProgram(QStringLiteral("hushnow")), blockedEntry);
         const auto error = login.set(true);

@@ -4,7 +4,7 @@
 #include "app/shell/MainView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Popover.h"
-#include "app/ui/AppNavigation.h"
+#include "app/ui/navigation/AppNavigation.h"
 #include "tests/shell/AppFixture.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // the spectrum claim it holds while open, however it is closed.
 #include "app/shell/Popover.h"
 #include "app/shell/StatusItem.h"
-#include "app/ui/AppNavigation.h"
+#include "app/ui/navigation/AppNavigation.h"
 #include "tests/shell/AppFixture.h"
 #include "tests/shell/DesktopSession.h"
 

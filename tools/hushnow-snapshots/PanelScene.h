@@ -6,7 +6,7 @@
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
 #include "app/settings/Settings.h"
-#include "app/ui/AppNavigation.h"
+#include "app/ui/navigation/AppNavigation.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,55 @@
+#include "app/ui/controls/ToggleSwitch.h"
+
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+namespace hushnow {
+
+namespace {
+
+constexpr int trackWidth = 36;
+constexpr int trackHeight = 20;
+constexpr double knobInset = 2;
+
+}  // namespace
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize ToggleSwitch::sizeHint() const { return {trackWidth + 2, trackHeight + 2}; }
+
+bool ToggleSwitch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const QRectF track(1, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
+    const double r = trackHeight / 2.0;
+    QColor fill = isChecked() ? Theme::color(ThemeColor::accent, pal)
+                              : Theme::color(ThemeColor::primary, pal, Theme::isDark(pal) ? 0.25 : 0.16);
+    if (!isEnabled()) fill = Theme::withOpacity(fill, 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, r, r);
+
+    const double d = trackHeight - 2 * knobInset;
+    const double x = isChecked() ? track.right() - knobInset - d : track.left() + knobInset;
+    const QRectF knob(x, track.top() + knobInset, d, d);
+    p.setBrush(QColor(0, 0, 0, 45));
+    p.drawEllipse(knob.translated(0, 0.6));
+    p.setBrush(isDown() ? QColor(236, 236, 236) : QColor(255, 255, 255));
+    p.drawEllipse(knob);
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Theme::color(ThemeColor::accent, pal, 0.5), 2));
+        p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), r + 1, r + 1);
+    }
+}
+
+}  // namespace hushnow

@@ -1,0 +1,113 @@
+#include "app/ui/graphs/LevelScopeGraph.h"
+
+#include "app/settings/Settings.h"
+#include "app/ui/style/GraphPainting.h"
+#include "app/ui/graphs/LevelScopeMapping.h"
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace hushnow {
+
+LevelScopeGraph::LevelScopeGraph(Settings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&settings_, &Settings::thresholdDbChanged, this, qOverload<>(&QWidget::update));
+    connect(&settings_, &Settings::detectionFilterModeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
+    history_ = std::move(history);
+    capacity_ = capacity;
+    update();
+}
+
+void LevelScopeGraph::setCompact(bool compact) {
+    compact_ = compact;
+    update();
+}
+
+QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
+
+void LevelScopeGraph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QSizeF(size()));
+}
+
+void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
+    using M = LevelScopeMapping;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QPalette& pal = palette();
+    const double W = size.width(), H = size.height();
+    const double thresholdDb = settings_.thresholdDb();
+    const double floor = M::floorDb(history_, thresholdDb);
+    const double ceiling = M::ceilingDb;
+    const int n = static_cast<int>(history_.size());
+
+    GraphPainting::background(p, QRectF(0, 0, W, H), pal);
+
+    p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
+    for (double g : M::gridValues(compact_, floor, ceiling)) {
+        const double y = M::y(g, floor, ceiling, H);
+        p.drawLine(QPointF(0, y), QPointF(W, y));
+    }
+
+    if (n > 1) {
+        auto trace = [&](auto level) {
+            std::vector<QPointF> points;
+            points.reserve(history_.size());
+            for (int j = 0; j < n; ++j)
+                points.emplace_back(M::x(j, n, capacity_, W),
+                                    M::y(level(history_[static_cast<std::size_t>(j)]), floor, ceiling, H));
+            return points;
+        };
+        p.setPen(Qt::NoPen);
+        if (settings_.detectionFilterMode() != DetectionFilterMode::off)
+            p.fillPath(GraphPainting::areaUnder(trace([](const LevelHistorySample& s) { return s.rawDb; }), H),
+                       Theme::color(ThemeColor::secondary, pal, 0.18));
+        const std::vector<QPointF> detector = trace([](const LevelHistorySample& s) { return s.detectorDb; });
+        p.fillPath(GraphPainting::areaUnder(detector, H), Theme::color(ThemeColor::green, pal, 0.35));
+        QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
+        line.setJoinStyle(Qt::RoundJoin);
+        GraphPainting::strokePolyline(p, detector, line);
+
+        const double t = M::y(thresholdDb, floor, ceiling, H);
+        std::vector<QPointF> over = detector;
+        for (QPointF& pt : over) pt.setY(std::min(t, pt.y()));
+        p.fillPath(GraphPainting::areaUnder(GraphPainting::withoutHorizontalRuns(over), t),
+                   Theme::color(ThemeColor::red, pal, 0.55));
+
+        // One path, so the dashes run on evenly across the samples.
+        p.strokePath(GraphPainting::polyline(GraphPainting::withoutHorizontalRuns(
+                         trace([](const LevelHistorySample& s) { return s.thresholdDb; }))),
+                     Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
+
+        const double stripHeight = compact_ ? 4 : 6;
+        for (const M::Run& run : M::triggerRuns(history_, capacity_, W))
+            p.fillRect(QRectF(run.left, H - stripHeight, run.right - run.left, stripHeight),
+                       Theme::color(ThemeColor::red, pal));
+    }
+
+    const QColor secondary = Theme::color(ThemeColor::secondary, pal);
+    if (compact_) {
+        if (n < 2) {
+            p.setFont(Theme::font(TextStyle::caption2));
+            p.setPen(secondary);
+            p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("no signal yet"));
+        }
+        return;
+    }
+    p.setFont(Theme::monospacedSystemFont(9));
+    p.setPen(secondary);
+    for (double g : M::labelValues(floor))
+        p.drawText(QRectF(18 - 20, M::labelY(g, floor, H) - 7, 40, 14), Qt::AlignCenter,
+                   QString::number(static_cast<long long>(g)));
+    if (n < 2) {
+        p.setFont(Theme::font(TextStyle::callout));
+        p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("Start listening to see the room"));
+    }
+}
+
+}  // namespace hushnow

@@ -1,0 +1,106 @@
+#include "app/ui/graphs/SpectrumGraph.h"
+
+#include "app/settings/Settings.h"
+#include "app/ui/style/GraphPainting.h"
+#include "app/ui/graphs/SpectrumMapping.h"
+#include "app/ui/style/Theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+namespace hushnow {
+
+SpectrumGraph::SpectrumGraph(Settings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (auto signal : {&Settings::sidechainHighpassHzChanged, &Settings::sidechainLowpassHzChanged})
+        connect(&settings_, signal, this, qOverload<>(&QWidget::update));
+    connect(&settings_, &Settings::detectionFilterModeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SpectrumGraph::setFrame(std::optional<SpectrumFrame> frame) {
+    frame_ = std::move(frame);
+    update();
+}
+
+void SpectrumGraph::setCombinedWeights(std::optional<std::vector<float>> weights) {
+    weights_ = std::move(weights);
+    update();
+}
+
+void SpectrumGraph::setFilterResponse(FilterResponse response) {
+    response_ = std::move(response);
+    update();
+}
+
+void SpectrumGraph::setCompact(bool compact) {
+    compact_ = compact;
+    update();
+}
+
+QSize SpectrumGraph::sizeHint() const { return compact_ ? QSize(348, 56) : QSize(600, 150); }
+
+void SpectrumGraph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QSizeF(size()));
+}
+
+void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
+    using M = SpectrumMapping;
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QPalette& pal = palette();
+    const double W = size.width(), H = size.height();
+    const DetectionFilterMode mode = settings_.detectionFilterMode();
+
+    GraphPainting::background(p, QRectF(0, 0, W, H), pal);
+
+    const QColor accent = Theme::color(ThemeColor::accent, pal);
+    // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.
+    for (const M::Shade& s :
+         M::bandShading(mode, weights_, settings_.sidechainHighpassHz(), settings_.sidechainLowpassHz(), W)) {
+        const int left = static_cast<int>(std::lround(s.left));
+        const int right = std::max(static_cast<int>(std::lround(s.right)), left + 1);
+        p.fillRect(QRect(left, 0, right - left, static_cast<int>(std::ceil(H))), Theme::withOpacity(accent, s.opacity));
+    }
+
+    p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.08), 1));
+    for (double hz : M::decades) p.drawLine(QPointF(M::x(hz, W), 0), QPointF(M::x(hz, W), H));
+
+    if (frame_) {
+        const std::vector<QPointF> points = M::spectrumPoints(*frame_, W, H, M::columnWidth(compact_));
+        if (!points.empty()) {
+            const QColor teal = Theme::color(ThemeColor::teal, pal);
+            QLinearGradient fill(0, 0, 0, H);
+            fill.setColorAt(0, Theme::withOpacity(teal, 0.55));
+            fill.setColorAt(1, Theme::withOpacity(teal, 0.05));
+            p.fillPath(GraphPainting::areaUnder(points, H), fill);
+            QPen line(teal, 1.2);
+            line.setJoinStyle(Qt::RoundJoin);
+            GraphPainting::strokePolyline(p, points, line);
+        }
+    }
+
+    if (mode == DetectionFilterMode::trained && weights_) {
+        QPen pen(accent, 2);
+        pen.setJoinStyle(Qt::RoundJoin);
+        pen.setCapStyle(Qt::RoundCap);
+        GraphPainting::strokePolyline(p, M::profileCurve(*weights_, W, H), pen);
+    } else if (mode == DetectionFilterMode::voice || mode == DetectionFilterMode::custom) {
+        p.strokePath(GraphPainting::polyline(M::filterCurve(response_, W, H)), Theme::dashedPen(accent, 2, 4, 3));
+    }
+
+    if (compact_) return;
+    const QColor secondary = Theme::color(ThemeColor::secondary, pal);
+    p.setFont(Theme::monospacedSystemFont(9));
+    p.setPen(secondary);
+    for (double hz : M::decades)
+        p.drawText(QRectF(M::labelX(hz, W) - 20, H - 8 - 7, 40, 14), Qt::AlignCenter, M::labelText(hz));
+    if (!frame_) {
+        p.setFont(Theme::font(TextStyle::callout));
+        p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("Start listening to see the spectrum"));
+    }
+}
+
+}  // namespace hushnow

@@ -1,0 +1,65 @@
+#include "app/ui/graphs/WaveformGraph.h"
+
+#include "app/ui/style/GraphPainting.h"
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hushnow {
+
+WaveformGraph::WaveformGraph(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+double WaveformGraph::amplitude(double levelDb) {
+    if (!(levelDb > -119)) return 0;
+    return std::min(std::pow(10.0, levelDb / 20), 1.0);
+}
+
+void WaveformGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
+    history_ = std::move(history);
+    capacity_ = capacity;
+    update();
+}
+
+void WaveformGraph::setShowsOutput(bool showsOutput) {
+    if (showsOutput == showsOutput_) return;
+    showsOutput_ = showsOutput;
+    update();
+}
+
+QSize WaveformGraph::sizeHint() const { return {600, 150}; }
+
+void WaveformGraph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QSizeF(size()));
+}
+
+void WaveformGraph::paint(QPainter& p, QSizeF size) const {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const double W = size.width(), mid = size.height() / 2;
+    GraphPainting::background(p, QRectF(QPointF(0, 0), size), pal);
+    p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.12), 1));
+    p.drawLine(QPointF(0, mid), QPointF(W, mid));
+    if (history_.size() <= 1) return;
+
+    auto shape = [](const std::vector<QPointF>& points) {
+        QPainterPath path = GraphPainting::polyline(points);
+        path.closeSubpath();
+        return path;
+    };
+    p.fillPath(shape(outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.rawDb; })),
+               Theme::color(ThemeColor::secondary, pal, 0.35));
+    if (showsOutput_) {
+        const QPainterPath output =
+            shape(outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.outputDb; }));
+        p.fillPath(output, Theme::color(ThemeColor::green, pal, 0.55));
+        p.strokePath(output, QPen(Theme::color(ThemeColor::green, pal), 1));
+    }
+}
+
+}  // namespace hushnow

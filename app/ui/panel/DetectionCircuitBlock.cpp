@@ -1,0 +1,59 @@
+#include "app/ui/panel/DetectionCircuitBlock.h"
+
+#include "app/audio/AudioMonitor.h"
+#include "app/settings/Settings.h"
+#include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/panel/TrainedProfileChips.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace hushnow {
+
+DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& monitor, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      monitor_(monitor),
+      unfiltered_(new TextLabel({}, TextStyle::caption2, ThemeColor::tertiary)),
+      picker_(new SegmentedPicker(segmentTitles<DetectionFilterMode>())),
+      chips_(new TrainedProfileChips(monitor.profiles())) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* title = new QHBoxLayout;
+    title->addWidget(new TextLabel(QStringLiteral("Detection circuit"), TextStyle::caption));
+    title->addStretch(1);
+    unfiltered_->setMonospaced(TextStyle::caption2);
+    title->addWidget(unfiltered_);
+    column->addLayout(title);
+
+    picker_->setAccessibleName(QStringLiteral("Detection circuit"));
+    column->addWidget(picker_);
+    column->addWidget(chips_);
+
+    connect(picker_, &SegmentedPicker::activated, this, [this](int index) {
+        if (const auto mode = segmentValue<DetectionFilterMode>(index)) settings_.setDetectionFilterMode(*mode);
+    });
+    connect(&settings_, &Settings::detectionFilterModeChanged, this, &DetectionCircuitBlock::showMode);
+    showMode();
+}
+
+void DetectionCircuitBlock::showMode() {
+    const DetectionFilterMode mode = settings_.detectionFilterMode();
+    picker_->setCurrentIndex(segmentIndex(mode));
+    unfiltered_->setVisible(mode != DetectionFilterMode::off);
+    chips_->setVisible(mode == DetectionFilterMode::trained);
+    refreshReadout();
+}
+
+void DetectionCircuitBlock::refreshReadout() {
+    if (unfiltered_->isHidden()) return;
+    unfiltered_->setText("unfiltered " + settings_.displayLevel(monitor_.snapshot().rawEnvelopeDb, true));
+}
+
+QString DetectionCircuitBlock::unfilteredText() const { return unfiltered_->isHidden() ? QString() : unfiltered_->text(); }
+
+}  // namespace hushnow

@@ -1,0 +1,71 @@
+#include "app/ui/panel/ThresholdBlock.h"
+
+#include "app/audio/AudioMonitor.h"
+#include "app/settings/Settings.h"
+#include "app/ui/controls/ContinuousSlider.h"
+#include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hushnow {
+
+ThresholdBlock::ThresholdBlock(Settings& settings, AudioMonitor& monitor, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      monitor_(monitor),
+      value_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
+      slider_(new ContinuousSlider(lowerDb, upperDb)),
+      room_(new LinkButton(QStringLiteral("Set to current room"), TextStyle::caption)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* title = new QHBoxLayout;
+    auto* name = new TextLabel(QStringLiteral("Threshold"), TextStyle::subheadline);
+    name->setStyle(TextStyle::subheadline, QFont::Medium);
+    title->addWidget(name);
+    title->addStretch(1);
+    value_->setMonospaced(TextStyle::caption);
+    title->addWidget(value_);
+    column->addLayout(title);
+
+    slider_->setAccessibleName(QStringLiteral("Threshold"));
+    column->addWidget(slider_);
+
+    auto* below = new QHBoxLayout;
+    below->addWidget(room_);
+    below->addStretch(1);
+    below->addWidget(new TextLabel(QStringLiteral("quiet \u2190 \u2192 loud"), TextStyle::caption2, ThemeColor::tertiary));
+    column->addLayout(below);
+
+    connect(slider_, &ContinuousSlider::valueEdited, this, [this](double v) { settings_.setThresholdDb(v); });
+    connect(room_, &LinkButton::clicked, this, &ThresholdBlock::setToCurrentRoom);
+    connect(&settings_, &Settings::thresholdDbChanged, this, &ThresholdBlock::showThreshold);
+    // The readout's unit follows the calibration.
+    connect(&settings_, &Settings::isCalibratedChanged, this, &ThresholdBlock::showThreshold);
+    connect(&settings_, &Settings::splOffsetDbChanged, this, &ThresholdBlock::showThreshold);
+    showThreshold();
+}
+
+double ThresholdBlock::roomThreshold(double envelopeDb) {
+    // An envelope that is not a number has measured nothing: treat it as silence.
+    if (std::isnan(envelopeDb)) return lowerDb;
+    return std::clamp(envelopeDb + roomMarginDb, lowerDb, upperDb);
+}
+
+void ThresholdBlock::setToCurrentRoom() { settings_.setThresholdDb(roomThreshold(monitor_.snapshot().envelopeDb)); }
+
+QString ThresholdBlock::valueText() const { return value_->text(); }
+
+void ThresholdBlock::showThreshold() {
+    const double t = settings_.thresholdDb();
+    value_->setText(settings_.displayLevel(t, true));
+    slider_->setValue(t);
+}
+
+}  // namespace hushnow

@@ -1,0 +1,70 @@
+#include "app/ui/style/GraphPainting.h"
+
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace hushnow::GraphPainting {
+
+void background(QPainter& painter, const QRectF& rect, const QPalette& palette) {
+    QPainterPath card;
+    card.addRoundedRect(rect, 6, 6);
+    painter.fillPath(card, Theme::color(ThemeColor::primary, palette, 0.04));
+}
+
+QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY) {
+    QPainterPath path;
+    if (points.empty()) return path;
+    path.moveTo(points.front().x(), baseY);
+    for (const QPointF& p : points) path.lineTo(p);
+    path.lineTo(points.back().x(), baseY);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath polyline(const std::vector<QPointF>& points) {
+    QPainterPath path;
+    if (points.empty()) return path;
+    path.moveTo(points.front());
+    for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+    return path;
+}
+
+std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points) {
+    if (points.size() < 3) return points;
+    std::vector<QPointF> kept;
+    kept.reserve(points.size());
+    kept.push_back(points.front());
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        const double y = points[i].y();
+        if (y != points[i - 1].y() || y != points[i + 1].y()) kept.push_back(points[i]);
+    }
+    kept.push_back(points.back());
+    return kept;
+}
+
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+    if (points.size() < 2) return;
+    constexpr std::size_t piece = 16;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine || points.size() <= piece) {
+        painter.setPen(pen);
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
+    } else {
+        QPen round = pen;
+        round.setCapStyle(Qt::RoundCap);
+        round.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(round);
+        // Neighbouring pieces share their end point, so the line stays whole.
+        for (std::size_t i = 0; i + 1 < points.size(); i += piece - 1) {
+            const std::size_t n = std::min(piece, points.size() - i);
+            painter.drawPolyline(points.data() + i, static_cast<int>(n));
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace hushnow::GraphPainting

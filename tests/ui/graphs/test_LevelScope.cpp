@@ -1,0 +1,183 @@
+#include "app/ui/style/GraphPainting.h"
+#include "app/ui/graphs/LevelScopeGraph.h"
+#include "app/ui/graphs/LevelScopeMapping.h"
+#include "app/ui/graphs/WaveformGraph.h"
+#include "tests/ui/QtTestApplication.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace hushnow {
+namespace {
+
+using M = LevelScopeMapping;
+
+LevelHistorySample sample(float detectorDb, bool triggered = false) {
+    LevelHistorySample s = LevelHistorySample::filler();
+    s.detectorDb = detectorDb;
+    s.rawDb = detectorDb + 3;
+    s.outputDb = detectorDb;
+    s.thresholdDb = -30;
+    s.triggered = triggered;
+    return s;
+}
+
+std::vector<LevelHistorySample> detector(std::initializer_list<float> levels) {
+    std::vector<LevelHistorySample> h;
+    for (float v : levels) h.push_back(sample(v));
+    return h;
+}
+
+TEST(LevelScopeFloor, FollowsTheQuietestMeasuredLevelIn10dBSteps) {
+    struct Case {
+        const char* what;
+        std::vector<LevelHistorySample> history;
+        double thresholdDb;
+        double floor;
+    };
+    const std::vector<Case> cases{
+        {"never above -140: the threshold decides", detector({-140, -140, -150}), -30, -40},
+        {"empty history", {}, -30, -40},
+        {"detector minimum -67.5", detector({-20, -67.5, -40}), -30, -80},
+        {"threshold lower than every level", detector({-20, -25}), -52, -60},
+        {"exactly 8 dB above a step", detector({-52}), -30, -60},
+        {"never below -120", detector({-139}), -30, -120},
+        {"never above -40", detector({-10}), 0, -40},
+        {"a stray threshold", detector({-20}), std::nan(""), -40},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(M::floorDb(c.history, c.thresholdDb), c.floor) << c.what;
+}
+
+TEST(LevelScopeMappingXY, NewestAtTheRightOneStepPerTick) {
+    // A full history spans the width.
+    EXPECT_DOUBLE_EQ(M::x(0, 450, 450, 900), 0);
+    EXPECT_DOUBLE_EQ(M::x(449, 450, 450, 900), 900);
+    // A short one occupies only the right part.
+    EXPECT_DOUBLE_EQ(M::x(9, 10, 450, 898), 898);
+    EXPECT_DOUBLE_EQ(M::x(0, 10, 450, 898), 898 - 898.0 * 9 / 449);
+    EXPECT_DOUBLE_EQ(M::x(0, 1, 1, 100), 100);  // capacity 1 does not divide by zero
+
+    EXPECT_DOUBLE_EQ(M::y(0, -60, 0, 120), 0);
+    EXPECT_DOUBLE_EQ(M::y(-60, -60, 0, 120), 120);
+    EXPECT_DOUBLE_EQ(M::y(-30, -60, 0, 120), 60);
+    EXPECT_DOUBLE_EQ(M::y(-90, -60, 0, 120), 120);
+    EXPECT_DOUBLE_EQ(M::y(6, -60, 0, 120), 0);
+}
+
+TEST(LevelScopeGrid, StepsByFormAndSpan) {
+    struct Case {
+        bool compact;
+        double floor;
+        std::vector<double> lines;
+    };
+    const std::vector<Case> cases{
+        {true, -100, {-70, -40, -10}},
+        {true, -80, {-50, -20}},
+        {true, -60, {-40, -20, 0}},
+        {true, -40, {-20, 0}},
+        {false, -100, {-80, -60, -40, -20, 0}},
+        {false, -90, {-70, -50, -30, -10}},
+        {false, -80, {-70, -60, -50, -40, -30, -20, -10, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M::gridValues(c.compact, c.floor, 0), c.lines) << c.compact << " " << c.floor;
+}
+
+TEST(LevelScopeLabels, EveryStepFromTheFloorThroughMinusTheStep) {
+    EXPECT_EQ(M::labelValues(-120), (std::vector<double>{-100, -80, -60, -40, -20}));
+    EXPECT_EQ(M::labelValues(-90), (std::vector<double>{-70, -50, -30}));
+    EXPECT_EQ(M::labelValues(-40), (std::vector<double>{-30, -20, -10}));
+    EXPECT_DOUBLE_EQ(M::labelY(-20, -40, 100), 100 - 50 - 7);
+}
+
+TEST(LevelScopeTriggerStrip, RunsAreAtLeastAPixelAndReachTheEdge) {
+    std::vector<LevelHistorySample> h;
+    for (bool t : {false, true, true, false, true, false, false, true, true})
+        h.push_back(sample(-20, t));
+    // 9 samples of a 9-sample capacity across 80 pixels: 10 pixels per tick.
+    const auto runs = M::triggerRuns(h, 9, 80);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_DOUBLE_EQ(runs[0].left, 10);
+    EXPECT_DOUBLE_EQ(runs[0].right, 30);
+    EXPECT_DOUBLE_EQ(runs[1].left, 40);
+    EXPECT_DOUBLE_EQ(runs[1].right, 50);
+    EXPECT_DOUBLE_EQ(runs[2].left, 70);
+    EXPECT_DOUBLE_EQ(runs[2].right, 80);  // reaches the newest sample: drawn to the right edge
+
+    // In a long capacity neighbouring ticks are less than a pixel apart.
+    const auto thin = M::triggerRuns(detector({-20, -20}), 10000, 100);
+    EXPECT_TRUE(thin.empty());
+    std::vector<LevelHistorySample> one{sample(-20, true), sample(-20, false)};
+    const auto narrow = M::triggerRuns(one, 10000, 100);
+    ASSERT_EQ(narrow.size(), 1u);
+    EXPECT_DOUBLE_EQ(narrow[0].right - narrow[0].left, 1);
+}
+
+QImage draw(const LevelScopeGraph& graph, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    graph.paint(p, QSizeF(size));
+    return image;
+}
+
+TEST(LevelScopeDrawing, ASingleSampleDrawsOnlyTheGridAndText) {
+    test::ScratchSettings scratch;
+    for (bool compact : {true, false}) {
+        LevelScopeGraph graph(*scratch.settings);
+        graph.setCompact(compact);
+        graph.setHistory({}, 450);
+        const QImage empty = draw(graph, QSize(300, 74));
+        graph.setHistory({sample(-10, true)}, 450);
+        EXPECT_EQ(draw(graph, QSize(300, 74)), empty) << compact;
+        graph.setHistory({sample(-10, true), sample(-10, true)}, 450);
+        EXPECT_NE(draw(graph, QSize(300, 74)), empty) << compact;
+    }
+}
+
+TEST(WaveformAmplitude, LinearAndCappedAndSilentBelowMinus119) {
+    EXPECT_DOUBLE_EQ(WaveformGraph::amplitude(0), 1);
+    EXPECT_DOUBLE_EQ(WaveformGraph::amplitude(6), 1);
+    EXPECT_NEAR(WaveformGraph::amplitude(-20), 0.1, 1e-12);
+    EXPECT_NEAR(WaveformGraph::amplitude(-118), std::pow(10.0, -118.0 / 20), 1e-15);
+    EXPECT_DOUBLE_EQ(WaveformGraph::amplitude(-119), 0);
+    EXPECT_DOUBLE_EQ(WaveformGraph::amplitude(-140), 0);
+}
+
+TEST(WaveformOutline, MirroredAboutTheCentre) {
+    const auto h = detector({-20, -6});
+    const auto points = WaveformGraph::outline(h, 2, QSizeF(100, 80), [](const LevelHistorySample& s) { return s.detectorDb; });
+    ASSERT_EQ(points.size(), 5u);
+    EXPECT_EQ(points[0], QPointF(0, 40));
+    EXPECT_NEAR(points[1].y(), 40 - 40 * 0.1, 1e-9);
+    EXPECT_DOUBLE_EQ(points[2].x(), 100);
+    EXPECT_NEAR(points[3].y(), 80 - points[2].y(), 1e-9);
+    EXPECT_NEAR(points[4].y(), 40 + 40 * 0.1, 1e-9);
+    EXPECT_DOUBLE_EQ(points[4].x(), 0);
+}
+
+}  // namespace
+}  // namespace hushnow
+
+namespace hushnow {
+namespace {
+
+TEST(GraphPaintingRuns, DropsOnlyTheInnerPointsOfHorizontalRuns) {
+    using P = std::vector<QPointF>;
+    struct Case {
+        P in;
+        P out;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{{0, 5}, {1, 5}}, {{0, 5}, {1, 5}}},
+                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 5}}, {{0, 5}, {3, 5}}},
+                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}, {{0, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}},
+                          Case{{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}}})
+        EXPECT_EQ(GraphPainting::withoutHorizontalRuns(c.in), c.out);
+}
+
+}  // namespace
+}  // namespace hushnow

@@ -1,0 +1,497 @@
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/Clock.h"
+#include "app/platform/FakeMicrophonePermission.h"
+#include "app/platform/PlatformTexts.h"
+#include "app/settings/ProfileStore.h"
+#include "app/settings/Settings.h"
+#include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/panel/BallisticsBlock.h"
+#include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/CheckBoxRow.h"
+#include "app/ui/controls/ContinuousSlider.h"
+#include "app/ui/panel/ControlPanelView.h"
+#include "app/ui/panel/DetectionCircuitBlock.h"
+#include "app/ui/panel/DetectorBlock.h"
+#include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/panel/LevelReadoutBlock.h"
+#include "app/ui/controls/LinkButton.h"
+#include "app/ui/panel/ListeningHeader.h"
+#include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/graphs/MeterView.h"
+#include "app/ui/panel/MiniScope.h"
+#include "app/ui/controls/RollingText.h"
+#include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/SymbolLabel.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/panel/ThresholdBlock.h"
+#include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/panel/TrainedProfileChips.h"
+#include "tests/support/FakeAudioDeviceService.h"
+#include "tests/support/TemporaryXdgHome.h"
+#include "tests/ui/StubCaptureEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace hushnow {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A control panel over a monitor on stand-ins: a microphone that starts or
+// refuses, a scriptable permission, a manual clock, and settings and profiles
+// in a temporary folder (which also takes the diagnostics log).
+class ControlPanelTest : public TemporaryXdgHome {
+public:
+    void SetUp() override {
+        TemporaryXdgHome::SetUp();
+        build();
+    }
+
+    void TearDown() override {
+        teardown();
+        TemporaryXdgHome::TearDown();
+    }
+
+    void build() {
+        settings = std::make_unique<Settings>(filePath("settings.json"));
+        monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<test::StubCaptureEngine>(engine),
+                                                 permission, devices, clock, filePath("profiles"));
+        ControlPanelView::Actions actions{[this] { ++calls.openSettings; }, [this] { ++calls.openScope; },
+                                          [this] { ++calls.testOverlay; }, [this] { ++calls.quit; }};
+        panel = std::make_unique<ControlPanelView>(*settings, *monitor, navigation, actions);
+    }
+
+    void teardown() {
+        panel.reset();
+        monitor.reset();
+        settings.reset();
+    }
+
+    // A new panel and monitor over fresh settings and profiles.
+    void rebuild() {
+        teardown();
+        QFile::remove(filePath("settings.json"));
+        QDir(filePath("profiles")).removeRecursively();
+        engine = {};
+        permission.setAuthorizationStatus(MicrophoneAuthorization::authorized);
+        build();
+    }
+
+    // A detector that shows a constant input as its own level at once (no
+    // weighting or band filter, which would take the constant away).
+    void useInstantPeakDetector() {
+        settings->setWeighting(LevelWeighting::flat);
+        settings->setDetectionFilterMode(DetectionFilterMode::off);
+        settings->setMode(DetectorMode::peak);
+        settings->setAttackMs(0.01);
+        settings->setReleaseMs(0.01);
+    }
+
+    // One buffer of a constant input at `db`, then one publishing tick.
+    void hear(double db) {
+        std::vector<float> samples(512, static_cast<float>(std::pow(10.0, db / 20)));
+        float* channels[] = {samples.data()};
+        monitor->process(AudioBufferView{channels, 1, 512, 48000});
+        clock.advance(1.0 / 30);
+        monitor->pump();
+    }
+
+    void showPanel() {
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+
+    static void click(QWidget* w, QPoint at = {}) {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
+    }
+    static void clickSegment(SegmentedPicker* picker, int index) {
+        click(picker, picker->segmentRect(index).center().toPoint());
+    }
+
+    TrainedProfile profile(const std::string& name, bool enabled) {
+        TrainedProfile p;
+        p.id = Uuid::random();
+        p.name = name;
+        p.weights.assign(DetectionBands::count, 1.0f / DetectionBands::count);
+        p.isEnabled = enabled;
+        return p;
+    }
+
+    struct Calls {
+        int openSettings = 0, openScope = 0, testOverlay = 0, quit = 0;
+    };
+
+    std::unique_ptr<Settings> settings;
+    test::FakeAudioDeviceService devices;
+    FakeMicrophonePermission permission{MicrophoneAuthorization::authorized};
+    ManualClock clock{0};
+    test::StubCaptureEngine::Shared engine;
+    std::unique_ptr<AudioMonitor> monitor;
+    AppNavigation navigation;
+    Calls calls;
+    std::unique_ptr<ControlPanelView> panel;
+};
+
+TEST_F(ControlPanelTest, HeaderFollowsTheMonitorInEveryStatus) {
+    const QString key = PlatformTexts::shortcut();
+    struct Case {
+        const char* name;
+        std::function<void(ControlPanelTest&)> arrange;
+        QString line;
+        const char* symbol;
+        ThemeColor color;
+        bool switchOn;
+    };
+    const std::vector<Case> cases{
+        {"stopped", [](ControlPanelTest&) {}, "Paused  \u00B7  " + key + " to start", "ear.fill", ThemeColor::secondary,
+         false},
+        {"running",
+         [](ControlPanelTest& t) { t.monitor->start(); },
+         "Listening  \u00B7  " + key + " to stop", "ear.fill", ThemeColor::green, true},
+        {"running and triggered",
+         [](ControlPanelTest& t) {
+             t.settings->setHoldOnMs(0);
+             t.useInstantPeakDetector();
+             t.monitor->start();
+             t.hear(-6);
+         },
+         "Overlay showing  \u00B7  " + key + " to clear it", "hand.raised.fill", ThemeColor::red, true},
+        {"permission denied",
+         [](ControlPanelTest& t) {
+             t.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+             t.monitor->start();
+         },
+         "Microphone access denied", "ear.fill", ThemeColor::secondary, false},
+        {"failed",
+         [](ControlPanelTest& t) {
+             t.engine.startError = "Connection refused";
+             t.monitor->start();
+         },
+         "Error: Connection refused", "ear.fill", ThemeColor::secondary, false},
+    };
+    for (const Case& c : cases) {
+        rebuild();
+        c.arrange(*this);
+        // The header shows a change of status or trigger at once, without waiting for its clock.
+        const ListeningHeader* header = panel->header();
+        EXPECT_EQ(header->statusText(), c.line) << c.name;
+        EXPECT_EQ(header->symbol()->symbolName(), c.symbol) << c.name;
+        EXPECT_EQ(header->symbol()->colorRole(), c.color) << c.name;
+        EXPECT_EQ(header->toggle()->isChecked(), c.switchOn) << c.name;
+        EXPECT_EQ(ListeningHeader::statusLine(monitor->status(), monitor->isTriggered()), c.line) << c.name;
+    }
+}
+
+TEST_F(ControlPanelTest, TheSwitchStartsAndStopsAndShowsWhatTheMonitorDid) {
+    showPanel();
+    ToggleSwitch* toggle = panel->header()->toggle();
+    click(toggle);
+    EXPECT_EQ(monitor->status(), MonitorStatus::running());
+    EXPECT_TRUE(toggle->isChecked());
+    click(toggle);
+    EXPECT_EQ(monitor->status(), MonitorStatus::stopped());
+    EXPECT_FALSE(toggle->isChecked());
+
+    // A refused microphone leaves the switch off.
+    permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+    click(toggle);
+    EXPECT_EQ(monitor->status(), MonitorStatus::permissionDenied());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(panel->header()->statusText(), "Microphone access denied");
+}
+
+TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoom) {
+    struct Case {
+        std::optional<double> roomDb;  // none: nothing heard yet
+        double thresholdDb;
+    };
+    useInstantPeakDetector();
+    showPanel();
+    for (const Case& c : {Case{std::nullopt, -60}, Case{-70, -60}, Case{-64, -60}, Case{-30, -26}, Case{-2, 0},
+                          Case{3, 0}}) {
+        if (c.roomDb) hear(*c.roomDb);
+        settings->setThresholdDb(-45);
+        click(panel->thresholdBlock()->roomButton());
+        EXPECT_NEAR(settings->thresholdDb(), c.thresholdDb, 0.01) << (c.roomDb ? *c.roomDb : -120);
+        EXPECT_EQ(panel->thresholdBlock()->valueText(), settings->displayLevel(settings->thresholdDb(), true));
+    }
+    EXPECT_EQ(ThresholdBlock::roomThreshold(std::numeric_limits<double>::quiet_NaN()), -60);
+    EXPECT_EQ(ThresholdBlock::roomThreshold(-std::numeric_limits<double>::infinity()), -60);
+}
+
+TEST_F(ControlPanelTest, ThresholdSliderWritesTheSettingAndFollowsIt) {
+    showPanel();
+    ContinuousSlider* slider = panel->thresholdBlock()->slider();
+    click(slider, QPoint(static_cast<int>(std::lround(slider->knobCentreX())), slider->height() / 2));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() - 1, slider->height() / 2));
+    EXPECT_NEAR(settings->thresholdDb(), 0, 0.5);
+    settings->setThresholdDb(-35);
+    EXPECT_EQ(panel->thresholdBlock()->valueText(), "-35.0 dBFS");
+    EXPECT_DOUBLE_EQ(slider->value(), -35);
+}
+
+TEST_F(ControlPanelTest, TheRmsWindowRowOnlyShowsForTheRmsDetector) {
+    showPanel();
+    settings->setMode(DetectorMode::rms);
+    settings->setRmsWindowMs(312.7);
+    BallisticsBlock* ballistics = panel->ballisticsBlock();
+    EXPECT_TRUE(ballistics->isRowShown(BallisticsBlock::Row::rmsWindow));
+
+    clickSegment(panel->detectorBlock()->picker(), 0);
+    EXPECT_EQ(settings->mode(), DetectorMode::peak);
+    EXPECT_FALSE(ballistics->isRowShown(BallisticsBlock::Row::rmsWindow));
+    EXPECT_EQ(panel->detectorBlock()->blurbText(), QString::fromUtf8(blurb(DetectorMode::peak).data()));
+    for (auto row : {BallisticsBlock::Row::attack, BallisticsBlock::Row::release, BallisticsBlock::Row::showAfter,
+                     BallisticsBlock::Row::hideAfter})
+        EXPECT_TRUE(ballistics->isRowShown(row));
+
+    clickSegment(panel->detectorBlock()->picker(), 1);
+    EXPECT_EQ(settings->mode(), DetectorMode::rms);
+    EXPECT_TRUE(ballistics->isRowShown(BallisticsBlock::Row::rmsWindow));
+    EXPECT_EQ(ballistics->slider(BallisticsBlock::Row::rmsWindow)->valueText(), "312 ms");
+    EXPECT_DOUBLE_EQ(settings->rmsWindowMs(), 312.7);
+}
+
+TEST_F(ControlPanelTest, BallisticsRowsShowTruncatedMillisecondsAndWriteTheirSettings) {
+    showPanel();
+    settings->setHoldOnMs(1499.9);
+    BallisticsBlock* b = panel->ballisticsBlock();
+    EXPECT_EQ(b->slider(BallisticsBlock::Row::showAfter)->valueText(), "1499 ms");
+    EXPECT_EQ(b->slider(BallisticsBlock::Row::showAfter)->toolTip(),
+              "Extra time over threshold before the sign appears.");
+
+    ContinuousSlider* hideAfter = b->slider(BallisticsBlock::Row::hideAfter)->slider();
+    QTest::mouseClick(hideAfter, Qt::LeftButton, Qt::NoModifier, QPoint(hideAfter->width() - 1, hideAfter->height() / 2));
+    EXPECT_NEAR(settings->holdOffMs(), 10000, 100);
+    EXPECT_EQ(b->slider(BallisticsBlock::Row::hideAfter)->valueText(),
+              QStringLiteral("%1 ms").arg(std::trunc(settings->holdOffMs())));
+}
+
+TEST_F(ControlPanelTest, TrainedChipsShowTheProfilesAndWhyTheDetectorFallsBack) {
+    showPanel();
+    TrainedProfileChips* chips = panel->circuitBlock()->chips();
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    EXPECT_TRUE(chips->isHidden());
+
+    clickSegment(panel->circuitBlock()->picker(), 3);
+    ASSERT_EQ(settings->detectionFilterMode(), DetectionFilterMode::trained);
+    EXPECT_FALSE(chips->isHidden());
+    EXPECT_TRUE(chips->showsNothingTrained());
+    EXPECT_FALSE(chips->showsAllOff());
+    EXPECT_TRUE(chips->chips().empty());
+
+    ProfileStore& store = monitor->profiles();
+    store.add(profile("Talking", true));
+    store.add(profile("Laughing", false));
+    ASSERT_EQ(chips->chips().size(), 2u);
+    EXPECT_EQ(chips->chips()[0]->text(), "Talking");
+    EXPECT_TRUE(chips->chips()[0]->isChecked());
+    EXPECT_EQ(chips->chips()[1]->text(), "Laughing");
+    EXPECT_FALSE(chips->chips()[1]->isChecked());
+    EXPECT_FALSE(chips->showsNothingTrained());
+    EXPECT_FALSE(chips->showsAllOff());
+
+    // Unticking the last enabled profile: the store hears it, the chip stays, the note appears.
+    CheckBoxRow* talking = chips->chips()[0];
+    click(talking);
+    EXPECT_FALSE(store.profiles()[0].isEnabled);
+    ASSERT_EQ(chips->chips().size(), 2u);
+    EXPECT_EQ(chips->chips()[0], talking);
+    EXPECT_FALSE(talking->isChecked());
+    EXPECT_TRUE(chips->showsAllOff());
+    EXPECT_EQ(TrainedProfileChips::allOffText, "All profiles are off, so the detector is falling back to full range.");
+
+    click(chips->chips()[1]);
+    EXPECT_TRUE(store.profiles()[1].isEnabled);
+    EXPECT_FALSE(chips->showsAllOff());
+
+    // A renamed or removed profile rebuilds the chips.
+    store.remove(store.profiles()[0]);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(chips->chips().size(), 1u);
+    EXPECT_EQ(chips->chips()[0]->text(), "Laughing");
+}
+
+TEST_F(ControlPanelTest, TheUnfilteredReadoutShowsOnlyBehindAFilter) {
+    navigation.setIsPopoverShown(true);
+    showPanel();
+    useInstantPeakDetector();
+    settings->setDetectionFilterMode(DetectionFilterMode::off);
+    hear(-20);
+    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().isEmpty());
+
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    EXPECT_EQ(panel->circuitBlock()->unfilteredText(),
+              "unfiltered " + settings->displayLevel(monitor->snapshot().rawEnvelopeDb, true));
+    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().startsWith("unfiltered -20.0"));
+}
+
+TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
+    navigation.setIsPopoverShown(true);
+    showPanel();
+    useInstantPeakDetector();
+    settings->setThresholdDb(-28);
+    struct Case {
+        double db;
+        QString level, overBy;
+        bool over;
+    };
+    for (const Case& c : {Case{-40.5, "-40.5 dBFS", "over by -12.5 dB", false},
+                          Case{-20, "-20.0 dBFS", "over by +8.0 dB", true}}) {
+        hear(c.db);
+        const LevelReadoutBlock* r = panel->levelReadout();
+        // The next tick of the meter block's clock shows it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r->levelText()->text() == c.level; }, 5000));
+        EXPECT_EQ(r->levelText()->text(), c.level);
+        EXPECT_EQ(r->levelText()->colorRole(), c.over ? ThemeColor::red : ThemeColor::primary);
+        EXPECT_EQ(r->overByText(), c.overBy);
+        EXPECT_EQ(r->overByLabel()->colorRole(), c.over ? ThemeColor::red : ThemeColor::secondary);
+        EXPECT_EQ(r->modeText(), "PEAK");
+        EXPECT_EQ(r->peakText(), "peak " + settings->displayLevel(monitor->snapshot().peakHoldDb, true));
+        EXPECT_EQ(r->reductionText(), QString::asprintf("%.1f dB", monitor->snapshot().gainReductionDb));
+        EXPECT_NEAR(r->meter()->levelDb(), c.db, 1e-4);
+    }
+    EXPECT_GT(monitor->snapshot().gainReductionDb, 0);
+    settings->setMode(DetectorMode::rms);
+    EXPECT_EQ(panel->levelReadout()->modeText(), "RMS");
+}
+
+TEST_F(ControlPanelTest, LiveBlocksRefreshQuicklyOnlyWhileThePopoverIsShown) {
+    auto periods = [this] {
+        return std::array{panel->headerRefresh()->period(), panel->meterRefresh()->period(),
+                          panel->scopeRefresh()->period()};
+    };
+    constexpr std::array<std::chrono::milliseconds, 3> idle{LiveRefresh::idlePeriod, LiveRefresh::idlePeriod,
+                                                            LiveRefresh::idlePeriod};
+    showPanel();
+    EXPECT_FALSE(panel->isLive());
+    EXPECT_EQ(periods(), idle);
+
+    navigation.setIsPopoverShown(true);
+    EXPECT_TRUE(panel->isLive());
+    EXPECT_EQ(periods(), (std::array{100ms, 50ms, 50ms}));
+
+    panel->hide();
+    EXPECT_EQ(periods(), idle);
+    showPanel();
+    navigation.setIsPopoverShown(false);
+    EXPECT_EQ(periods(), idle);
+
+    // Closed, a new level does not reach the readout.
+    useInstantPeakDetector();
+    const QString before = panel->levelReadout()->levelText()->text();
+    hear(-10);
+    QTest::qWait(150);
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), before);
+    // Opening shows it at once.
+    navigation.setIsPopoverShown(true);
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "-10.0 dBFS");
+}
+
+TEST_F(ControlPanelTest, ThePanelReadsTheSpectrumButLeavesTheClaimToThePopover) {
+    showPanel();
+    for (int i = 0; i < 10; ++i) {
+        navigation.setIsPopoverShown(true);
+        navigation.setIsPopoverShown(false);
+    }
+    panel->hide();
+    showPanel();
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+
+    // Unclaimed, the analyser answers nothing and the mini spectrum is empty.
+    hear(-20);
+    navigation.setIsPopoverShown(true);
+    EXPECT_FALSE(panel->miniScope()->hadSpectrum());
+    navigation.setIsPopoverShown(false);
+
+    // The popover's owner claims it as it opens; the next refresh has a spectrum.
+    monitor->addSpectrumClient();
+    for (int i = 0; i < 8; ++i) hear(-20);
+    navigation.setIsPopoverShown(true);
+    EXPECT_TRUE(panel->miniScope()->hadSpectrum());
+    EXPECT_EQ(monitor->spectrumClients(), 1);
+}
+
+TEST_F(ControlPanelTest, FooterButtonsCallTheirActions) {
+    showPanel();
+    click(panel->testButton());
+    click(panel->scopeButton());
+    click(panel->scopeButton());
+    click(panel->settingsButton());
+    click(panel->quitButton());
+    EXPECT_EQ(calls.testOverlay, 1);
+    EXPECT_EQ(calls.openScope, 2);
+    EXPECT_EQ(calls.openSettings, 1);
+    EXPECT_EQ(calls.quit, 1);
+    EXPECT_TRUE(panel->quitButton()->isDestructive());
+    EXPECT_EQ(panel->testButton()->symbolName(), "eye");
+    EXPECT_EQ(panel->scopeButton()->symbolName(), "waveform.path.ecg");
+    EXPECT_EQ(panel->settingsButton()->symbolName(), "gearshape");
+    EXPECT_EQ(panel->quitButton()->symbolName(), "power");
+}
+
+TEST_F(ControlPanelTest, ThePanelStays380WideAndGrowsWithItsBlocks) {
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    showPanel();
+    const int before = panel->sizeHint().height();
+    // The nothing-trained note wraps inside the column rather than widening it.
+    settings->setDetectionFilterMode(DetectionFilterMode::trained);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->width(), 380);
+    EXPECT_EQ(panel->sizeHint().width(), 380);
+    EXPECT_GT(panel->sizeHint().height(), before);
+    // Shown on its own, the window follows.
+    EXPECT_EQ(panel->height(), panel->sizeHint().height());
+}
+
+TEST(RollingText, ComparesCharactersByPlaceValue) {
+    struct Case {
+        QString from, to;
+        std::vector<bool> changed;
+        bool up;
+    };
+    for (const Case& c : {
+             Case{"-40.0 dBFS", "-41.0 dBFS", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+             Case{"-9.5 dBFS", "-10.5 dBFS", {0, 1, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+             Case{"-10.5 dBFS", "-9.5 dBFS", {0, 1, 0, 0, 0, 0, 0, 0, 0}, true},
+             Case{"-0.5 dBFS", "2.5 dBFS", {1, 0, 0, 0, 0, 0, 0, 0}, true},
+             Case{"--", "-40.0 dBFS", std::vector<bool>(10, true), true},
+             Case{"-40.0 dBFS", "--", {1, 1}, true},
+             Case{"", "54 dB SPL", std::vector<bool>(9, true), true},
+         }) {
+        EXPECT_EQ(RollingText::changedCells(c.from, c.to), c.changed) << c.from.toStdString() << " > " << c.to.toStdString();
+        EXPECT_EQ(RollingText::rollsUp(c.from, c.to), c.up) << c.from.toStdString() << " > " << c.to.toStdString();
+    }
+    // The shared sign is not also the counterpart of the new leading digit.
+    EXPECT_EQ(RollingText::counterparts("-9.5 dBFS", "-10.2 dBFS"),
+              (std::vector<qsizetype>{0, -1, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST(RollingText, RollsOnlyWhileShownAndEndsOnTheNewText) {
+    RollingText text;
+    text.setText("-40.0 dBFS");
+    text.setText("-39.0 dBFS");
+    EXPECT_FALSE(text.isRolling());  // not on screen: no animation to pay for
+    text.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
+    text.setText("-38.0 dBFS");
+    EXPECT_TRUE(text.isRolling());
+    EXPECT_EQ(text.text(), "-38.0 dBFS");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isRolling(); }, 5000));
+    EXPECT_DOUBLE_EQ(text.progress(), 1);
+}
+
+}  // namespace
+}  // namespace hushnow
