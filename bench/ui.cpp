@@ -200,8 +200,9 @@ struct HeardRoom {
     FakeMicrophonePermission permission;
     NoDevices devices;
     ManualClock clock;
-    AudioMonitor monitor{settings, std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})), permission,
-                         devices, clock, folder.filePath("profiles")};
+    AudioMonitor monitor{settings,   std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})),
+                         permission, devices,
+                         clock,      folder.filePath("profiles")};
     AppNavigation navigation;
 
     HeardRoom() {

@@ -8,17 +8,11 @@ namespace hushnow {
 
 BiquadCascade::BiquadCascade() : published_(std::make_unique<const Set>()) {}
 
-void BiquadCascade::setCoefficients(std::span<const BiquadCoefficients> sections) {
-    publish(sections, false);
-}
+void BiquadCascade::setCoefficients(std::span<const BiquadCoefficients> sections) { publish(sections, false); }
 
-void BiquadCascade::setCoefficientsAndReset(std::span<const BiquadCoefficients> sections) {
-    publish(sections, true);
-}
+void BiquadCascade::setCoefficientsAndReset(std::span<const BiquadCoefficients> sections) { publish(sections, true); }
 
-void BiquadCascade::reset() {
-    publish(coefficients(), true);
-}
+void BiquadCascade::reset() { publish(coefficients(), true); }
 
 std::span<const BiquadCoefficients> BiquadCascade::coefficients() const {
     const Set& set = published_.current();

@@ -14,10 +14,14 @@ constexpr std::array<double, 4> fourSections{0.5097956, 0.6013449, 0.8999762, 2.
 
 std::span<const double> Butterworth::qValues(int sections) {
     switch (sections) {
-    case 1: return oneSection;
-    case 2: return twoSections;
-    case 3: return threeSections;
-    default: return fourSections;
+        case 1:
+            return oneSection;
+        case 2:
+            return twoSections;
+        case 3:
+            return threeSections;
+        default:
+            return fourSections;
     }
 }
 

@@ -10,8 +10,7 @@ const std::array<double, DetectionBands::count + 1>& DetectionBands::edges() {
     static const auto table = [] {
         std::array<double, count + 1> e{};
         e[0] = minHz;
-        for (int k = 1; k <= count; ++k)
-            e[k] = minHz * std::pow(maxHz / minHz, double(k) / count);
+        for (int k = 1; k <= count; ++k) e[k] = minHz * std::pow(maxHz / minHz, double(k) / count);
         return e;
     }();
     return table;

@@ -7,29 +7,29 @@
 
 namespace hushnow {
 
-void DetectionFilter::configure(DetectionFilterMode mode, double highpassHz, double lowpassHz,
-                                int sectionsPerSide, double sampleRate) {
+void DetectionFilter::configure(DetectionFilterMode mode, double highpassHz, double lowpassHz, int sectionsPerSide,
+                                double sampleRate) {
     mode_ = mode;
     sampleRate_ = std::max(sampleRate, 8000.0);
     sectionsPerSide_ = std::clamp(sectionsPerSide, 1, maxSectionsPerSide);
 
     bool active = false;
     switch (mode) {
-    case DetectionFilterMode::voice:
-        highpassHz_ = 300;
-        lowpassHz_ = 3500;
-        active = true;
-        break;
-    case DetectionFilterMode::custom:
-        highpassHz_ = std::clamp(highpassHz, 20.0, 2000.0);
-        lowpassHz_ = std::clamp(lowpassHz, 500.0, 18000.0);
-        active = true;
-        break;
-    case DetectionFilterMode::off:
-    case DetectionFilterMode::trained:
-        highpassHz_ = 20;
-        lowpassHz_ = 20000;
-        break;
+        case DetectionFilterMode::voice:
+            highpassHz_ = 300;
+            lowpassHz_ = 3500;
+            active = true;
+            break;
+        case DetectionFilterMode::custom:
+            highpassHz_ = std::clamp(highpassHz, 20.0, 2000.0);
+            lowpassHz_ = std::clamp(lowpassHz, 500.0, 18000.0);
+            active = true;
+            break;
+        case DetectionFilterMode::off:
+        case DetectionFilterMode::trained:
+            highpassHz_ = 20;
+            lowpassHz_ = 20000;
+            break;
     }
 
     highpassCoefficients_.clear();

@@ -38,8 +38,7 @@ public:
     double responseDb(double atHz) const;
     // The response a band-pass with these parameters would have, ignoring the
     // mode's corner limits and the 8000 Hz minimum rate (for previewing).
-    static double responseDb(double atHz, double highpassHz, double lowpassHz, int sectionsPerSide,
-                             double sampleRate);
+    static double responseDb(double atHz, double highpassHz, double lowpassHz, int sectionsPerSide, double sampleRate);
 
     // Sections per side for a slope in dB per octave: each section adds 12.
     // Below 12 → 1; 12 … 47 → slope / 12 rounded down; 48 and above → 4.

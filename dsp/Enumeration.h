@@ -24,7 +24,9 @@ template <typename E>
 struct EnumTable;  // specialised next to each enumeration
 
 template <typename E>
-concept TabledEnum = requires { EnumTable<E>::entries; };
+concept TabledEnum = requires {
+    EnumTable<E>::entries;
+};
 
 template <TabledEnum E>
 constexpr const EnumEntry<E>& enumEntry(E e) {
@@ -34,13 +36,19 @@ constexpr const EnumEntry<E>& enumEntry(E e) {
 }
 
 template <TabledEnum E>
-constexpr std::string_view rawValue(E e) { return enumEntry(e).raw; }
+constexpr std::string_view rawValue(E e) {
+    return enumEntry(e).raw;
+}
 
 template <TabledEnum E>
-constexpr std::string_view title(E e) { return enumEntry(e).title; }
+constexpr std::string_view title(E e) {
+    return enumEntry(e).title;
+}
 
 template <TabledEnum E>
-constexpr std::string_view blurb(E e) { return enumEntry(e).blurb; }
+constexpr std::string_view blurb(E e) {
+    return enumEntry(e).blurb;
+}
 
 template <TabledEnum E>
 constexpr auto allCases() {

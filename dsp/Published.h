@@ -25,8 +25,7 @@ namespace hushnow {
 template <typename T>
 class Published {
 public:
-    explicit Published(std::unique_ptr<const T> initial)
-        : current_(initial.get()), owned_(std::move(initial)) {}
+    explicit Published(std::unique_ptr<const T> initial) : current_(initial.get()), owned_(std::move(initial)) {}
 
     Published(const Published&) = delete;
     Published& operator=(const Published&) = delete;

@@ -64,8 +64,7 @@ void bandPowers(const float* magnitudes, double binWidth, SpectrumAnalyzer::Band
 
 }  // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer()
-    : window_(fftSize), magnitudes_(binCount), ring_(ringSize, 0.0f) {
+SpectrumAnalyzer::SpectrumAnalyzer() : window_(fftSize), magnitudes_(binCount), ring_(ringSize, 0.0f) {
     for (int n = 0; n < fftSize; ++n)
         window_[n] = float(windowScale * (1 - std::cos(2 * std::numbers::pi * n / fftSize)));
 

@@ -57,8 +57,8 @@ private:
     bool transform();  // fills magnitudes_ from the latest window
 
     std::vector<float> window_;
-    float* windowed_ = nullptr;             // FFTW-aligned, fftSize
-    fftwf_complex* spectrum_ = nullptr;     // FFTW-aligned, binCount + 1
+    float* windowed_ = nullptr;          // FFTW-aligned, fftSize
+    fftwf_complex* spectrum_ = nullptr;  // FFTW-aligned, binCount + 1
     fftwf_plan plan_ = nullptr;
     std::vector<float> magnitudes_;
 

@@ -81,12 +81,8 @@ std::optional<TrainedProfile> TrainedProfile::train(std::string name, const std:
     if (!(sum > 0.0f) || !std::isfinite(sum)) return std::nullopt;
     for (float& v : w) v /= sum;
 
-    return TrainedProfile{Uuid::random(),
-                          std::move(name),
-                          std::move(w),
-                          std::chrono::floor<Micros>(Clock::now()),
-                          true,
-                          std::nullopt};
+    return TrainedProfile{Uuid::random(), std::move(name), std::move(w), std::chrono::floor<Micros>(Clock::now()),
+                          true,           std::nullopt};
 }
 
 double TrainedProfile::score(const double* bandPowers, std::size_t count) const {
@@ -129,10 +125,8 @@ nlohmann::json toJson(const TrainedProfile& profile) {
     // whole file unreadable); such a weight carries no meaning, so it is saved as 0.
     for (float w : profile.weights) weights.push_back(std::isfinite(w) ? shortestDouble(w) : 0.0);
     nlohmann::json object = {
-        {"id", profile.id.toString()},
-        {"name", profile.name},
-        {"weights", std::move(weights)},
-        {"createdAt", secondsSinceReferenceDate(profile.createdAt)},
+        {"id", profile.id.toString()},    {"name", profile.name},
+        {"weights", std::move(weights)},  {"createdAt", secondsSinceReferenceDate(profile.createdAt)},
         {"isEnabled", profile.isEnabled},
     };
     if (profile.recordingFilename) object["recordingFilename"] = *profile.recordingFilename;
@@ -151,8 +145,8 @@ std::optional<TrainedProfile> fromJson(const nlohmann::json& object) {
     const auto* weights = field("weights");
     const auto* createdAt = field("createdAt");
     const auto* isEnabled = field("isEnabled");
-    if (!id || !id->is_string() || !name || !name->is_string() || !weights || !weights->is_array() ||
-        !createdAt || !createdAt->is_number() || !isEnabled || !isEnabled->is_boolean())
+    if (!id || !id->is_string() || !name || !name->is_string() || !weights || !weights->is_array() || !createdAt ||
+        !createdAt->is_number() || !isEnabled || !isEnabled->is_boolean())
         return std::nullopt;
 
     TrainedProfile profile;

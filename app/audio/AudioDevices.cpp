@@ -12,8 +12,8 @@ std::vector<AudioInputDevice> listDevices(AudioDeviceService& service, Direction
         if (channels <= 0) continue;
         // Without a unique id a device could not be chosen again later.
         if (!record.uid) continue;
-        std::string name = record.name ? *record.name
-                                       : (direction == Direction::input ? "Unknown Input" : "Unknown Output");
+        std::string name =
+            record.name ? *record.name : (direction == Direction::input ? "Unknown Input" : "Unknown Output");
         devices.push_back(AudioInputDevice{record.id, *record.uid, std::move(name), channels});
     }
     return devices;

@@ -61,28 +61,28 @@ void AudioMonitor::setStatus(MonitorStatus status) {
 void AudioMonitor::start() {
     if (status_.isRunning()) return;
     switch (permission_.authorizationStatus()) {
-    case MicrophoneAuthorization::authorized:
-        startEngine();
-        return;
-    case MicrophoneAuthorization::notDetermined: {
-        // The answer may come on any thread; it is carried to the main thread
-        // and dropped there if the monitor has gone in the meantime.
-        auto self = std::make_shared<QPointer<AudioMonitor>>(this);
-        permission_.requestAccess([self](bool granted) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, granted] {
-                    if (AudioMonitor* monitor = self->data()) monitor->onPermissionAnswer(granted);
-                },
-                Qt::QueuedConnection);
-        });
-        return;
-    }
-    case MicrophoneAuthorization::restricted:
-    case MicrophoneAuthorization::denied:
-        setStatus(MonitorStatus::permissionDenied());
-        settings_.setIsMonitoring(false);
-        return;
+        case MicrophoneAuthorization::authorized:
+            startEngine();
+            return;
+        case MicrophoneAuthorization::notDetermined: {
+            // The answer may come on any thread; it is carried to the main thread
+            // and dropped there if the monitor has gone in the meantime.
+            auto self = std::make_shared<QPointer<AudioMonitor>>(this);
+            permission_.requestAccess([self](bool granted) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, granted] {
+                        if (AudioMonitor* monitor = self->data()) monitor->onPermissionAnswer(granted);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        case MicrophoneAuthorization::restricted:
+        case MicrophoneAuthorization::denied:
+            setStatus(MonitorStatus::permissionDenied());
+            settings_.setIsMonitoring(false);
+            return;
     }
 }
 

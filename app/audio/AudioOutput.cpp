@@ -166,16 +166,16 @@ double AudioOutput::nextNoise(std::uint64_t& noiseState) {
 
 double AudioOutput::waveValue(ToneShape shape, double phase, std::uint64_t& noiseState) {
     switch (shape) {
-    case ToneShape::sine:
-        return std::sin(2 * std::numbers::pi * phase);
-    case ToneShape::triangle:
-        return 4 * std::fabs(phase - 0.5) - 1;
-    case ToneShape::square:
-        return phase < 0.5 ? 1.0 : -1.0;
-    case ToneShape::noiseBand: {
-        const double r = nextNoise(noiseState);
-        return std::sin(2 * std::numbers::pi * phase) * r;
-    }
+        case ToneShape::sine:
+            return std::sin(2 * std::numbers::pi * phase);
+        case ToneShape::triangle:
+            return 4 * std::fabs(phase - 0.5) - 1;
+        case ToneShape::square:
+            return phase < 0.5 ? 1.0 : -1.0;
+        case ToneShape::noiseBand: {
+            const double r = nextNoise(noiseState);
+            return std::sin(2 * std::numbers::pi * phase) * r;
+        }
     }
     return 0;
 }

@@ -33,8 +33,7 @@ public:
     // private server); devices: the device-property service used for
     // selectOutputDevice lookups. Nothing starts here.
     explicit AudioOutput(std::unique_ptr<PlaybackEngine> engine,
-                         AudioDeviceService& devices = AudioPlatform::deviceService(),
-                         QObject* parent = nullptr);
+                         AudioDeviceService& devices = AudioPlatform::deviceService(), QObject* parent = nullptr);
     ~AudioOutput() override;  // stops the engine
 
     // A tone is meant to be sounding.

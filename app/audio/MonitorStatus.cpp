@@ -4,10 +4,14 @@ namespace hushnow {
 
 std::string logText(const MonitorStatus& status) {
     switch (status.kind()) {
-    case MonitorStatus::Kind::stopped: return "stopped";
-    case MonitorStatus::Kind::running: return "running";
-    case MonitorStatus::Kind::permissionDenied: return "permission-denied";
-    case MonitorStatus::Kind::failed: return "failed(" + status.message() + ")";
+        case MonitorStatus::Kind::stopped:
+            return "stopped";
+        case MonitorStatus::Kind::running:
+            return "running";
+        case MonitorStatus::Kind::permissionDenied:
+            return "permission-denied";
+        case MonitorStatus::Kind::failed:
+            return "failed(" + status.message() + ")";
     }
     return "stopped";
 }

@@ -18,8 +18,8 @@ bool CanberraChime::play() {
             context_ = nullptr;
             return false;
         }
-        ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "HushNow", CA_PROP_APPLICATION_ID,
-                                "hushnow", CA_PROP_APPLICATION_ICON_NAME, "hushnow", nullptr);
+        ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "HushNow", CA_PROP_APPLICATION_ID, "hushnow",
+                                CA_PROP_APPLICATION_ICON_NAME, "hushnow", nullptr);
     }
     return ca_context_play(context_, 0, CA_PROP_EVENT_ID, eventId_.c_str(), CA_PROP_EVENT_DESCRIPTION,
                            "The room is too loud", nullptr) == CA_SUCCESS;

@@ -21,9 +21,9 @@ struct OverlayReadout {
 
 // The current level, the detector and threshold, and the level bar.
 struct OverlayLevelBlock {
-    QString levelText;     // "-21.4 dBFS"
+    QString levelText;  // "-21.4 dBFS"
     ThemeColor levelColor;
-    QString detailText;    // "RMS  ·  threshold -28.0 dBFS"
+    QString detailText;  // "RMS  ·  threshold -28.0 dBFS"
     OverlayBar bar;
 };
 
@@ -36,9 +36,9 @@ struct OverlayHint {
 // Everything one redraw of the sign shows, worked out from the settings and
 // the monitor's snapshot. The optional parts are absent when switched off.
 struct OverlayContent {
-    double level = 0;    // the would-be gain reduction as 0 ... 1 of 18 dB
-    double overDb = 0;   // envelope above the threshold, never negative
-    double tint = 0;     // how red the backdrop turns, 0 ... 1
+    double level = 0;   // the would-be gain reduction as 0 ... 1 of 18 dB
+    double overDb = 0;  // envelope above the threshold, never negative
+    double tint = 0;    // how red the backdrop turns, 0 ... 1
     double backdropOpacity = 1;
     double handOpacity = 0.75;
     QString message;

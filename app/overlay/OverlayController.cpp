@@ -120,7 +120,8 @@ void OverlayController::buildWindows() {
     }
     std::vector<std::unique_ptr<OverlayWindow>> built;
     built.reserve(targets.size());
-    for (QScreen* screen : targets) built.push_back(std::make_unique<OverlayWindow>(screen, settings_, source_, clock_));
+    for (QScreen* screen : targets)
+        built.push_back(std::make_unique<OverlayWindow>(screen, settings_, source_, clock_));
     windows_ = std::move(built);
 }
 

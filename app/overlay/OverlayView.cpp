@@ -128,8 +128,8 @@ void OverlayView::paint(QPainter& painter, const OverlayContent& content, double
     if (content.levelBlock && layout.levelBlock) {
         const auto& b = *layout.levelBlock;
         const auto& block = *content.levelBlock;
-        drawText(painter, b.levelText, OverlayLayout::levelTextFont(),
-                 OverlayPainting::signalColor(block.levelColor), block.levelText);
+        drawText(painter, b.levelText, OverlayLayout::levelTextFont(), OverlayPainting::signalColor(block.levelColor),
+                 block.levelText);
         drawText(painter, b.detailText, OverlayLayout::detailTextFont(), OverlayPainting::white(0.55),
                  block.detailText);
         levelFill_.setTarget(block.bar.levelFraction(), now);

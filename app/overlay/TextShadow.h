@@ -18,8 +18,8 @@ struct TextShadow {
 
     // For `fit` drawn line by line, centred, in `textRect`; offset by
     // `offset` and blurred by about `radius` points.
-    static TextShadow make(const MessageFit& fit, const QRectF& textRect, double radius, QPointF offset,
-                           double opacity, qreal devicePixelRatio);
+    static TextShadow make(const MessageFit& fit, const QRectF& textRect, double radius, QPointF offset, double opacity,
+                           qreal devicePixelRatio);
 
     // Three passes of a box blur of half-width `halfWidth` over the alpha of
     // an Alpha8 image: close to a Gaussian.

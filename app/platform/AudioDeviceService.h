@@ -10,7 +10,7 @@ namespace hushnow {
 // What the sound server says about one device. A property it could not read
 // is absent; a direction the device does not have has 0 channels.
 struct AudioDeviceRecord {
-    std::uint32_t id = 0;  // never 0; valid while the device is connected
+    std::uint32_t id = 0;             // never 0; valid while the device is connected
     std::optional<std::string> uid;   // persistent unique id
     std::optional<std::string> name;  // display name
     int inputChannels = 0;

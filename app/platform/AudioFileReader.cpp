@@ -45,8 +45,8 @@ std::optional<std::string> AudioFileReader::readAll(const std::string& path, Aud
     interleaved.assign(static_cast<std::size_t>(reader.frameCount()) * channels, 0.0f);
     std::int64_t total = 0;
     while (total < reader.frameCount()) {
-        const std::int64_t got = reader.read(interleaved.data() + total * format.channelCount,
-                                             reader.frameCount() - total);
+        const std::int64_t got =
+            reader.read(interleaved.data() + total * format.channelCount, reader.frameCount() - total);
         if (got == 0) break;
         total += got;
     }

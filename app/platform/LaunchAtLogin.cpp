@@ -33,8 +33,10 @@ QString escapeString(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'\\') out += QStringLiteral("\\\\");
-        else out += c;
+        if (c == u'\\')
+            out += QStringLiteral("\\\\");
+        else
+            out += c;
     }
     return out;
 }
@@ -49,11 +51,16 @@ QString unescapeString(const QString& text) {
             continue;
         }
         const QChar next = text[++i];
-        if (next == u's') out += u' ';
-        else if (next == u'n') out += u'\n';
-        else if (next == u't') out += u'\t';
-        else if (next == u'r') out += u'\r';
-        else out += next;  // "\\" and anything unknown
+        if (next == u's')
+            out += u' ';
+        else if (next == u'n')
+            out += u'\n';
+        else if (next == u't')
+            out += u'\t';
+        else if (next == u'r')
+            out += u'\r';
+        else
+            out += next;  // "\\" and anything unknown
     }
     return out;
 }
@@ -149,7 +156,8 @@ std::optional<LoginItemError> LaunchAtLogin::writeEntry() const {
     if (program_.isEmpty() || !isRunnable(program_))
         return LoginItemError{QStringLiteral("HushNow's program %1 cannot be found.").arg(program_)};
     if (hasControlCharacter(program_))
-        return LoginItemError{QStringLiteral("HushNow's program %1 has a name a login entry cannot hold.").arg(program_)};
+        return LoginItemError{
+            QStringLiteral("HushNow's program %1 has a name a login entry cannot hold.").arg(program_)};
 
     const QString folder = QFileInfo(entryFile_).absolutePath();
     if (!QDir().mkpath(folder))
@@ -164,7 +172,8 @@ std::optional<LoginItemError> LaunchAtLogin::writeEntry() const {
         << "Type=Application\n"
         << "Name=HushNow\n"
         << "Comment=Shows a sign when the room gets too loud\n"
-        << "Exec=" << execValue(program_) << '\n'
+        << "Exec=" << execValue(program_)
+        << '\n'
         // The session skips the entry once the program is gone.
         << "TryExec=" << escapeString(program_) << '\n'
         << "Icon=hushnow\n"

@@ -51,8 +51,7 @@ bool cpuTicksFromStat(std::string_view stat, std::uint64_t& ticks) {
 
 }  // namespace
 
-ProcessLoad::ProcessLoad()
-    : previous_(readThreads()), previousTime_(std::chrono::steady_clock::now()) {
+ProcessLoad::ProcessLoad() : previous_(readThreads()), previousTime_(std::chrono::steady_clock::now()) {
     const long perSecond = ::sysconf(_SC_CLK_TCK);
     ticksPerSecond_ = perSecond > 0 ? static_cast<double>(perSecond) : 100.0;
 }
@@ -69,8 +68,7 @@ std::unordered_map<int, ProcessLoad::Ticks> ProcessLoad::readThreads() {
         if (error != std::errc() || ptr != name.data() + name.size()) continue;  // ".", ".."
         Ticks ticks = 0;
         // A thread may end between listing and reading; it is simply skipped.
-        if (readSmallFile("/proc/self/task/" + std::string(name) + "/stat", stat) &&
-            cpuTicksFromStat(stat, ticks))
+        if (readSmallFile("/proc/self/task/" + std::string(name) + "/stat", stat) && cpuTicksFromStat(stat, ticks))
             threads.emplace(tid, ticks);
     }
     ::closedir(tasks);

@@ -146,8 +146,8 @@ std::optional<std::string> PulseCaptureEngine::start() {
     sampleRate_ = streamFormat.rate;
     makeBuffers();
 
-    const std::uint32_t fragmentFrames = BufferSizeRequests::requested(source.name).value_or(
-        static_cast<std::uint32_t>(bufferFrames_));
+    const std::uint32_t fragmentFrames =
+        BufferSizeRequests::requested(source.name).value_or(static_cast<std::uint32_t>(bufferFrames_));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(-1);

@@ -41,8 +41,7 @@ PulseConnection::~PulseConnection() {
 
 std::optional<std::string> PulseConnection::ensure(std::unique_ptr<PulseConnection>& slot,
                                                    const std::string& clientName, const std::string& server,
-                                                   const std::function<void()>& closeStreams,
-                                                   const LostHandler& lost) {
+                                                   const std::function<void()>& closeStreams, const LostHandler& lost) {
     if (slot && slot->isReady()) return std::nullopt;
     if (slot) {
         Lock lock(*slot);
@@ -109,8 +108,10 @@ int PulseConnection::waitFor(pa_operation* operation) {
     if (!operation) return errorCode();
     int result = wait([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
     // A cancelled operation never calls back, so its callback's data may go.
-    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_operation_cancel(operation);
-    else if (pa_operation_get_state(operation) == PA_OPERATION_CANCELLED && result == 0) result = errorCode();
+    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(operation);
+    else if (pa_operation_get_state(operation) == PA_OPERATION_CANCELLED && result == 0)
+        result = errorCode();
     pa_operation_unref(operation);
     return result;
 }

@@ -36,8 +36,8 @@ std::optional<std::uint32_t> probeGrantedFrames(PulseConnection& connection, con
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
-                                                      PA_STREAM_START_CORKED);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE | PA_STREAM_START_CORKED);
     int connected = 0;
     if (kind == PulseDeviceId::Kind::source) {
         attributes.tlength = attributes.minreq = static_cast<std::uint32_t>(-1);
@@ -163,8 +163,10 @@ std::optional<std::uint32_t> PulseDeviceService::setBufferFrameSize(std::uint32_
     BufferSizeRequests::remember(device.name, frames);
     int error = 0;
     auto granted = probeGrantedFrames(*connection_, device, kind, frames, error);
-    if (!granted) fail(error);
-    else lastError_.reset();
+    if (!granted)
+        fail(error);
+    else
+        lastError_.reset();
     return granted;
 }
 

@@ -111,8 +111,7 @@ int PulseIntrospection::sourceByIndex(PulseConnection& connection, std::uint32_t
     return runSingle(
         connection, out,
         [](ListQuery& q, const void* key) {
-            return pa_context_get_source_info_by_index(q.connection->context(),
-                                                       *static_cast<const std::uint32_t*>(key),
+            return pa_context_get_source_info_by_index(q.connection->context(), *static_cast<const std::uint32_t*>(key),
                                                        &collect<pa_source_info>, &q);
         },
         &index);

@@ -191,7 +191,7 @@ std::optional<std::string> PulsePlaybackEngine::playRecording(const std::string&
     closeRecording();
 
     const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.sampleRate),
-                              static_cast<std::uint8_t>(std::min(format.channelCount, 255))};
+                                      static_cast<std::uint8_t>(std::min(format.channelCount, 255))};
     pa_channel_map map;
     if (!pa_sample_spec_valid(&streamFormat) || format.channelCount > static_cast<int>(PA_CHANNELS_MAX) ||
         !pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT))

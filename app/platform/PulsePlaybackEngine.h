@@ -45,8 +45,8 @@ private:
 
     std::optional<std::string> connectIfNeeded();
     std::optional<std::string> failWith(std::string error);
-    void closeStream();     // lock held
-    void closeRecording();  // lock held
+    void closeStream();                          // lock held
+    void closeRecording();                       // lock held
     void finishRecording(Recording& recording);  // lock held, any thread
 
     static void onStreamState(pa_stream* stream, void* self);
@@ -54,7 +54,7 @@ private:
     static void onRecordingState(pa_stream* stream, void* recording);
     static void onRecordingWritable(pa_stream* stream, std::size_t bytes, void* recording);
     static void onRecordingDrained(pa_stream* stream, int success, void* recording);
-    void render(float* interleaved, int frames);  // loop thread
+    void render(float* interleaved, int frames);    // loop thread
     void reportFailure(const std::string& reason);  // loop thread, lock held
 
     std::string server_;

@@ -97,8 +97,8 @@ int SimulatedCaptureEngine::fill(int frames) {
     int filled = 0;
     bool rewoundEmpty = false;
     while (filled < frames) {
-        const int got = source_->read(interleaved_.data() + static_cast<std::ptrdiff_t>(filled) * channels,
-                                      frames - filled);
+        const int got =
+            source_->read(interleaved_.data() + static_cast<std::ptrdiff_t>(filled) * channels, frames - filled);
         filled += got;
         if (got > 0) rewoundEmpty = false;
         if (filled == frames) break;

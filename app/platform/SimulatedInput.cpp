@@ -24,8 +24,7 @@ public:
     explicit SineSource(const GeneratedSignal& signal)
         : signal_(signal),
           amplitude_(std::pow(10.0, signal.levelDb / 20.0)),
-          endFrame_(signal.durationSeconds ? std::llround(*signal.durationSeconds * signal.sampleRate)
-                                           : INT64_MAX) {}
+          endFrame_(signal.durationSeconds ? std::llround(*signal.durationSeconds * signal.sampleRate) : INT64_MAX) {}
 
     AudioFormat format() const override { return AudioFormat{signal_.sampleRate, signal_.channelCount}; }
 

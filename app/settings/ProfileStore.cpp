@@ -39,9 +39,7 @@ void ProfileStore::load() {
     setProfiles(std::move(*decoded));
 }
 
-void ProfileStore::save() {
-    file_.write(QByteArray::fromStdString(encodeProfiles(profiles_)));
-}
+void ProfileStore::save() { file_.write(QByteArray::fromStdString(encodeProfiles(profiles_))); }
 
 void ProfileStore::setProfiles(std::vector<TrainedProfile> profiles) {
     profiles_ = std::move(profiles);
@@ -79,8 +77,8 @@ void ProfileStore::add(const TrainedProfile& profile) {
 }
 
 void ProfileStore::setEnabled(bool enabled, const TrainedProfile& profile) {
-    const auto it = std::find_if(profiles_.begin(), profiles_.end(),
-                                 [&](const TrainedProfile& p) { return p.id == profile.id; });
+    const auto it =
+        std::find_if(profiles_.begin(), profiles_.end(), [&](const TrainedProfile& p) { return p.id == profile.id; });
     if (it == profiles_.end()) return;
     std::vector<TrainedProfile> profiles = profiles_;
     profiles[static_cast<std::size_t>(it - profiles_.begin())].isEnabled = enabled;
@@ -88,8 +86,8 @@ void ProfileStore::setEnabled(bool enabled, const TrainedProfile& profile) {
 }
 
 void ProfileStore::rename(const TrainedProfile& profile, const std::string& name) {
-    const auto it = std::find_if(profiles_.begin(), profiles_.end(),
-                                 [&](const TrainedProfile& p) { return p.id == profile.id; });
+    const auto it =
+        std::find_if(profiles_.begin(), profiles_.end(), [&](const TrainedProfile& p) { return p.id == profile.id; });
     if (it == profiles_.end()) return;
     std::vector<TrainedProfile> profiles = profiles_;
     profiles[static_cast<std::size_t>(it - profiles_.begin())].name = name;

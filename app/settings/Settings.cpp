@@ -170,25 +170,25 @@ void Settings::storeText(std::string_view key, const std::optional<QString>& val
         preferences_.remove(key);
 }
 
-#define HUSHNOW_NUMBER_SETTER(Setter, name)                                                         \
-    void Settings::Setter(double value) {                                                            \
+#define HUSHNOW_NUMBER_SETTER(Setter, name)                                                                  \
+    void Settings::Setter(double value) {                                                                    \
         assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setNumber(key::name, value); }); \
     }
-#define HUSHNOW_INTEGER_SETTER(Setter, name)                                                         \
-    void Settings::Setter(int value) {                                                                \
+#define HUSHNOW_INTEGER_SETTER(Setter, name)                                                                  \
+    void Settings::Setter(int value) {                                                                        \
         assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setInteger(key::name, value); }); \
     }
-#define HUSHNOW_FLAG_SETTER(Setter, name)                                                            \
-    void Settings::Setter(bool value) {                                                              \
+#define HUSHNOW_FLAG_SETTER(Setter, name)                                                                  \
+    void Settings::Setter(bool value) {                                                                    \
         assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setFlag(key::name, value); }); \
     }
-#define HUSHNOW_ENUM_SETTER(Setter, name, Type)                                                       \
-    void Settings::Setter(Type value) {                                                               \
+#define HUSHNOW_ENUM_SETTER(Setter, name, Type)                                                                       \
+    void Settings::Setter(Type value) {                                                                               \
         assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setText(key::name, rawString(value)); }); \
     }
-#define HUSHNOW_OPTIONAL_TEXT_SETTER(Setter, name)                                                    \
-    void Settings::Setter(const std::optional<QString>& value) {                                      \
-        assign(name##_, value, &Settings::name##Changed, [&] { storeText(key::name, name##_); });       \
+#define HUSHNOW_OPTIONAL_TEXT_SETTER(Setter, name)                                                \
+    void Settings::Setter(const std::optional<QString>& value) {                                  \
+        assign(name##_, value, &Settings::name##Changed, [&] { storeText(key::name, name##_); }); \
     }
 
 HUSHNOW_ENUM_SETTER(setMode, mode, DetectorMode)
@@ -291,9 +291,8 @@ bool Settings::matchesActivePreset() const {
         autoMakeup() != preset->autoMakeup)
         return false;
     const std::pair<double, double> numbers[] = {
-        {thresholdDb(), preset->thresholdDb}, {ratio(), preset->ratio},
-        {kneeDb(), preset->kneeDb},           {attackMs(), preset->attackMs},
-        {releaseMs(), preset->releaseMs},     {rmsWindowMs(), preset->rmsWindowMs},
+        {thresholdDb(), preset->thresholdDb}, {ratio(), preset->ratio},         {kneeDb(), preset->kneeDb},
+        {attackMs(), preset->attackMs},       {releaseMs(), preset->releaseMs}, {rmsWindowMs(), preset->rmsWindowMs},
         {holdOnMs(), preset->holdOnMs},       {holdOffMs(), preset->holdOffMs},
     };
     for (const auto& [current, wanted] : numbers)
@@ -312,9 +311,12 @@ double Settings::automaticMakeupDb() const {
 
 bool Settings::usesRelativeDisplay() const {
     switch (levelDisplay()) {
-    case LevelDisplayMode::relative: return true;
-    case LevelDisplayMode::absolute: return false;
-    case LevelDisplayMode::automatic: break;
+        case LevelDisplayMode::relative:
+            return true;
+        case LevelDisplayMode::absolute:
+            return false;
+        case LevelDisplayMode::automatic:
+            break;
     }
     return !isCalibrated();
 }

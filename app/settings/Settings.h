@@ -133,7 +133,7 @@ public:
     void setShowDismissHintOnOverlay(bool value);
     void setShowSign(bool value);
     void setActivePresetID(const std::optional<QString>& value);  // absent removes the key
-    void setIsMonitoring(bool value);  // the monitor's to write
+    void setIsMonitoring(bool value);                             // the monitor's to write
     void setLaunchAtLogin(bool value);
     void setHotKeyRegistered(bool value);  // this run only; never stored
 

@@ -53,7 +53,8 @@ struct Entry {
 
 template <void (Settings::*Setter)(double)>
 constexpr Entry number(std::string_view key) {
-    return {key, [] { return std::string("a number"); }, [](Settings& s, std::string_view text) {
+    return {key, [] { return std::string("a number"); },
+            [](Settings& s, std::string_view text) {
                 const auto value = parseNumber(text);
                 if (value) (s.*Setter)(*value);
                 return value.has_value();
@@ -62,7 +63,8 @@ constexpr Entry number(std::string_view key) {
 
 template <void (Settings::*Setter)(int)>
 constexpr Entry integer(std::string_view key) {
-    return {key, [] { return std::string("a whole number"); }, [](Settings& s, std::string_view text) {
+    return {key, [] { return std::string("a whole number"); },
+            [](Settings& s, std::string_view text) {
                 const auto value = parseInteger(text);
                 if (value) (s.*Setter)(*value);
                 return value.has_value();
@@ -71,7 +73,8 @@ constexpr Entry integer(std::string_view key) {
 
 template <void (Settings::*Setter)(bool)>
 constexpr Entry flag(std::string_view key) {
-    return {key, [] { return std::string("true, false, 1 or 0"); }, [](Settings& s, std::string_view text) {
+    return {key, [] { return std::string("true, false, 1 or 0"); },
+            [](Settings& s, std::string_view text) {
                 const auto value = parseFlag(text);
                 if (value) (s.*Setter)(*value);
                 return value.has_value();
@@ -80,7 +83,8 @@ constexpr Entry flag(std::string_view key) {
 
 template <TabledEnum E, void (Settings::*Setter)(E)>
 constexpr Entry choice(std::string_view key) {
-    return {key, [] { return "one of " + rawValues<E>(); }, [](Settings& s, std::string_view text) {
+    return {key, [] { return "one of " + rawValues<E>(); },
+            [](Settings& s, std::string_view text) {
                 const auto value = fromRaw<E>(text);
                 if (value) (s.*Setter)(*value);
                 return value.has_value();
@@ -89,7 +93,8 @@ constexpr Entry choice(std::string_view key) {
 
 template <void (Settings::*Setter)(const std::optional<QString>&)>
 constexpr Entry optionalText(std::string_view key) {
-    return {key, [] { return std::string("text"); }, [](Settings& s, std::string_view text) {
+    return {key, [] { return std::string("text"); },
+            [](Settings& s, std::string_view text) {
                 if (text.empty())
                     (s.*Setter)(std::nullopt);
                 else
@@ -98,12 +103,12 @@ constexpr Entry optionalText(std::string_view key) {
             }};
 }
 
-constexpr Entry overlayMessage{"overlay.message", [] { return std::string("text"); },
-                               [](Settings& s, std::string_view text) {
-                                   s.setOverlayMessage(
-                                       QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-                                   return true;
-                               }};
+constexpr Entry overlayMessage{
+    "overlay.message", [] { return std::string("text"); },
+    [](Settings& s, std::string_view text) {
+        s.setOverlayMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return true;
+    }};
 
 const std::array entries{
     choice<DetectorMode, &Settings::setMode>("detector.mode"),

@@ -68,7 +68,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 3. The sign reads the monitor.
     AudioMonitor* monitor = monitor_.get();
     overlay_ = std::make_unique<OverlayController>(
-        settings_, OverlaySource{[monitor] { return monitor->snapshot(); }, [monitor] { return monitor->isTriggered(); }},
+        settings_,
+        OverlaySource{[monitor] { return monitor->snapshot(); }, [monitor] { return monitor->isTriggered(); }},
         std::move(chime_));
     // 4. The trigger puts the sign up (when the sign is on) and takes it down.
     QPointer<AppDelegate> self(this);
@@ -162,10 +163,10 @@ QMenu* AppDelegate::buildStatusMenu() {
             if (self) (self.data()->*action)();
         };
     };
-    return StatusMenu::build(monitor_->status().isRunning(),
-                             {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay),
-                              call(&AppDelegate::openWindow), call(&AppDelegate::openSettings),
-                              call(&AppDelegate::terminate)});
+    return StatusMenu::build(
+        monitor_->status().isRunning(),
+        {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay), call(&AppDelegate::openWindow),
+         call(&AppDelegate::openSettings), call(&AppDelegate::terminate)});
 }
 
 void AppDelegate::showMenu() {
@@ -274,9 +275,9 @@ void AppDelegate::showMain(MainTab tab) {
 
 void AppDelegate::createMainWindow() {
     QPointer<AppDelegate> self(this);
-    auto* view = new MainView(settings_, *monitor_, *navigation_, *output_, [self] {
-        if (self) self->flashOverlay();
-    });
+    auto* view = new MainView(MainViewServices{settings_, *monitor_, *navigation_, *output_, loginItem_, [self] {
+                                                   if (self) self->flashOverlay();
+                                               }});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
     mainWindow_->restoreFrame();
     connect(mainWindow_.get(), &MainWindow::closing, this, &AppDelegate::windowWillClose);

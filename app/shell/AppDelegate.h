@@ -36,11 +36,11 @@ class StatusItem;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    static constexpr int mainWindowDelayMs = 400;         // --scope, --window
-    static constexpr int testToneDelayMs = 1000;          // --testtone
+    static constexpr int mainWindowDelayMs = 400;  // --scope, --window
+    static constexpr int testToneDelayMs = 1000;   // --testtone
     static constexpr int firstLaunchPopoverDelayMs = 1000;
     static constexpr int secondTabAssignmentMs = 350;
-    static constexpr int cpuLogIntervalMs = 1000;         // --logcpu
+    static constexpr int cpuLogIntervalMs = 1000;  // --logcpu
     static constexpr double flashSeconds = 4;
     static constexpr const char* launchedBeforeKey = "app.hasLaunchedBefore";
 

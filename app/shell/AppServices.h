@@ -21,16 +21,16 @@ class Settings;
 // What the application is built from: the settings, the audio devices and
 // the system services. The program takes the real ones; tests replace some.
 struct AppServices {
-    Settings* settings;                              // outlives the application
+    Settings* settings;  // outlives the application
     std::unique_ptr<CaptureEngine> captureEngine;
     std::unique_ptr<PlaybackEngine> playbackEngine;
-    MicrophonePermission* permission;                // outlives the application
-    AudioDeviceService* devices;                     // outlives the application
-    Clock* clock;                                    // the monitor's; outlives the application
-    std::optional<QString> profilesFolder;           // the application-support folder when absent
-    std::unique_ptr<Chime> chime;                    // the desktop's event sound when null
+    MicrophonePermission* permission;       // outlives the application
+    AudioDeviceService* devices;            // outlives the application
+    Clock* clock;                           // the monitor's; outlives the application
+    std::optional<QString> profilesFolder;  // the application-support folder when absent
+    std::unique_ptr<Chime> chime;           // the desktop's event sound when null
     LaunchAtLogin loginItem;
-    std::function<void()> quit;                      // ends the event loop
+    std::function<void()> quit;  // ends the event loop
 
     // The user's settings, the sound server (or, with `audioFile`, that file
     // as the microphone), the system's clock and services.

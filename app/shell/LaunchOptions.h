@@ -11,14 +11,14 @@ namespace hushnow {
 // argument equals it exactly; every other argument is ignored, so options
 // meant for Qt itself or left over from a desktop launcher do no harm.
 struct LaunchOptions {
-    bool listen = false;   // --listen: start listening even if the last run was not
-    bool scope = false;    // --scope: open the main window on Home shortly after launch
-    bool logCpu = false;   // --logcpu: one CPU line per second in the diagnostics log
-    bool testTone = false; // --testtone: play the test tone shortly after launch
-    bool window = false;   // --window: the same as --scope
+    bool listen = false;               // --listen: start listening even if the last run was not
+    bool scope = false;                // --scope: open the main window on Home shortly after launch
+    bool logCpu = false;               // --logcpu: one CPU line per second in the diagnostics log
+    bool testTone = false;             // --testtone: play the test tone shortly after launch
+    bool window = false;               // --window: the same as --scope
     std::optional<QString> audioFile;  // --audio-file PATH: a file, looping, instead of the microphone
-    bool help = false;     // --help
-    bool version = false;  // --version
+    bool help = false;                 // --help
+    bool version = false;              // --version
 
     // The options in `arguments` (the program's name first, as argv has it),
     // or the reason they cannot be used.

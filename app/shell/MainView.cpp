@@ -14,30 +14,42 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 }  // namespace
 
-MainView::MainView(Settings&, AudioMonitor&, AppNavigation& navigation, AudioOutput&, std::function<void()> testOverlay,
-                   QWidget* parent)
-    : QWidget(parent), navigation_(navigation), testOverlay_(std::move(testOverlay)), tabs_(new QTabWidget(this)) {
+MainView::MainView(MainViewServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), tabs_(new QTabWidget(this)) {
     setMinimumSize(smallestWidth, smallestHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, topPadding, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tabs_);
 
+    AppNavigation& navigation = services_.navigation;
     tabs_->setDocumentMode(true);
     const QColor ink = Theme::color(ThemeColor::primary, this);
     for (const MainTab tab : allCases<MainTab>()) {
-        // The pages come with the views that fill them.
-        auto* page = new QWidget;
+        QWidget* page = makePage(tab);
         page->setObjectName(text(rawValue(tab)));
         tabs_->addTab(page, Symbols::icon(text(symbolName(tab)), ink), text(title(tab)));
     }
 
-    tabs_->setCurrentIndex(static_cast<int>(navigation_.selectedTab()));
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0) navigation_.setSelectedTab(allCases<MainTab>()[static_cast<std::size_t>(index)]);
+    tabs_->setCurrentIndex(static_cast<int>(navigation.selectedTab()));
+    connect(tabs_, &QTabWidget::currentChanged, this, [&navigation](int index) {
+        if (index >= 0) navigation.setSelectedTab(allCases<MainTab>()[static_cast<std::size_t>(index)]);
     });
-    connect(&navigation_, &AppNavigation::selectedTabChanged, this,
+    connect(&navigation, &AppNavigation::selectedTabChanged, this,
             [this](MainTab tab) { tabs_->setCurrentIndex(static_cast<int>(tab)); });
+}
+
+// One line per tab: each view is built from the services it needs.
+QWidget* MainView::makePage(MainTab tab) {
+    switch (tab) {
+        case MainTab::home:
+            return new QWidget;
+        case MainTab::train:
+            return new QWidget;
+        case MainTab::settings:
+            return new QWidget;
+    }
+    return new QWidget;
 }
 
 QWidget* MainView::page(MainTab tab) const { return tabs_->widget(static_cast<int>(tab)); }

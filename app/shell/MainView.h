@@ -13,10 +13,22 @@ namespace hushnow {
 class AppNavigation;
 class AudioMonitor;
 class AudioOutput;
+class LaunchAtLogin;
 class Settings;
 
-// The main window's content: the Home, Train and Settings tabs, the tab
-// shown always the navigation state's selected tab, whichever side changes it.
+// What the main window's views are given; they never own any of it.
+struct MainViewServices {
+    Settings& settings;
+    AudioMonitor& monitor;
+    AppNavigation& navigation;
+    AudioOutput& output;
+    LaunchAtLogin& loginItem;
+    // What the Home tab's sign test calls.
+    std::function<void()> testOverlay;
+};
+
+// The main window's content: one page per tab, the tab shown always the
+// navigation state's selected tab, whichever side changes it.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -24,17 +36,16 @@ public:
     static constexpr int smallestHeight = 740;
     static constexpr int topPadding = 6;
 
-    // `testOverlay` is what the Home tab's sign test calls.
-    MainView(Settings& settings, AudioMonitor& monitor, AppNavigation& navigation, AudioOutput& output,
-             std::function<void()> testOverlay, QWidget* parent = nullptr);
+    explicit MainView(MainViewServices services, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     // The page of a tab.
     QWidget* page(MainTab tab) const;
 
 private:
-    AppNavigation& navigation_;
-    std::function<void()> testOverlay_;
+    QWidget* makePage(MainTab tab);
+
+    MainViewServices services_;
     QTabWidget* tabs_;
 };
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-
 namespace hushnow {
 
 StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent)
@@ -34,11 +33,13 @@ void StatusItem::startReadoutTimer() { readoutTimer_.start(); }
 
 QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
     switch (status.kind()) {
-    case MonitorStatus::Kind::stopped: return QStringLiteral("ear");
-    case MonitorStatus::Kind::running:
-        return isTriggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.and.waveform");
-    case MonitorStatus::Kind::permissionDenied:
-    case MonitorStatus::Kind::failed: break;
+        case MonitorStatus::Kind::stopped:
+            return QStringLiteral("ear");
+        case MonitorStatus::Kind::running:
+            return isTriggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.and.waveform");
+        case MonitorStatus::Kind::permissionDenied:
+        case MonitorStatus::Kind::failed:
+            break;
     }
     return QStringLiteral("ear.trianglebadge.exclamationmark");
 }
@@ -160,12 +161,17 @@ void StatusItem::lookAtTray() {
 
 void StatusItem::onActivated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
-    case QSystemTrayIcon::Context: emit menuRequested(); return;
-    case QSystemTrayIcon::Trigger: emit clicked(); return;
-    // The first click of a double click has already toggled the popover.
-    case QSystemTrayIcon::DoubleClick:
-    case QSystemTrayIcon::MiddleClick:
-    case QSystemTrayIcon::Unknown: return;
+        case QSystemTrayIcon::Context:
+            emit menuRequested();
+            return;
+        case QSystemTrayIcon::Trigger:
+            emit clicked();
+            return;
+        // The first click of a double click has already toggled the popover.
+        case QSystemTrayIcon::DoubleClick:
+        case QSystemTrayIcon::MiddleClick:
+        case QSystemTrayIcon::Unknown:
+            return;
     }
 }
 

@@ -98,8 +98,8 @@ private:
     QString lastStatusTitle_;
     bool lastStatusOver_ = false;
 
-    bool lightTray_ = false;     // dark ink then; trays are dark until seen otherwise
-    QRect sampledAt_;            // where the icon was when the tray was last looked at
+    bool lightTray_ = false;  // dark ink then; trays are dark until seen otherwise
+    QRect sampledAt_;         // where the icon was when the tray was last looked at
     int refreshesSinceLook_ = 0;
     std::optional<QIcon> symbolImage_;  // the current symbol, or none when it cannot be drawn
     QIcon icon_;                        // what the tray shows now

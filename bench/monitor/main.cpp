@@ -174,7 +174,8 @@ void BM_TrainedThreeProfiles(benchmark::State& state) {
 BENCHMARK(BM_TrainedThreeProfiles);
 
 void BM_PassThrough(benchmark::State& state) {
-    runMonitor(state, [](Settings&, AudioMonitor&) {}, true);
+    runMonitor(
+        state, [](Settings&, AudioMonitor&) {}, true);
 }
 BENCHMARK(BM_PassThrough);
 

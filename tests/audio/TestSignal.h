@@ -29,8 +29,8 @@ public:
         TestSignal s(channels, frames);
         for (auto& channel : s.samples_)
             for (int i = 0; i < frames; ++i)
-                channel[static_cast<std::size_t>(i)] =
-                    static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * double(start + i) / sampleRate));
+                channel[static_cast<std::size_t>(i)] = static_cast<float>(
+                    amplitude * std::sin(2 * std::numbers::pi * hz * double(start + i) / sampleRate));
         return s;
     }
 

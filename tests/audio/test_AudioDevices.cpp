@@ -28,13 +28,12 @@ protected:
 
 TEST_F(AudioDevicesTest, ListsEachDirectionInOrderWithItsChannelCount) {
     EXPECT_EQ(AudioDevices::inputDevices(service),
-              (std::vector<AudioInputDevice>{{11, "usb-mic", "USB Mic", 1},
-                                             {13, "headset", "Headset", 1},
-                                             {15, "nameless", "Unknown Input", 4}}));
-    EXPECT_EQ(AudioDevices::outputDevices(service),
-              (std::vector<AudioInputDevice>{{12, "speakers", "Speakers", 2},
-                                             {13, "headset", "Headset", 2},
-                                             {15, "nameless", "Unknown Output", 6}}));
+              (std::vector<AudioInputDevice>{
+                  {11, "usb-mic", "USB Mic", 1}, {13, "headset", "Headset", 1}, {15, "nameless", "Unknown Input", 4}}));
+    EXPECT_EQ(
+        AudioDevices::outputDevices(service),
+        (std::vector<AudioInputDevice>{
+            {12, "speakers", "Speakers", 2}, {13, "headset", "Headset", 2}, {15, "nameless", "Unknown Output", 6}}));
 }
 
 TEST_F(AudioDevicesTest, FindsIdsByExactUidInTheRightDirection) {
@@ -72,8 +71,7 @@ TEST_F(AudioDevicesTest, BufferRequestsReportWhatTheDeviceGranted) {
     service.grantedFrames[11] = 1024;  // settles on more than asked
     EXPECT_EQ(AudioDevices::setBufferFrameSize(512, 11, service), 1024u);
     EXPECT_EQ(AudioDevices::setBufferFrameSize(512, 12, service), std::nullopt);  // refuses
-    EXPECT_EQ(service.bufferRequests,
-              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{512, 11}, {512, 12}}));
+    EXPECT_EQ(service.bufferRequests, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{512, 11}, {512, 12}}));
 }
 
 TEST(AudioInputDevice, IsEqualAndHashedOverAllFields) {

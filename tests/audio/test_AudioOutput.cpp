@@ -134,11 +134,11 @@ TEST_F(AudioOutputTest, AuditionLimitsFrequencyAndMapsTheLevelToAmplitude) {
         double targetFrequency, targetAmplitude;
     };
     const Case cases[] = {
-        {10, -90, 20, 0.02},     // below both ranges
-        {30000, 0, 18000, 0.24}, // above both
-        {1000, -40, 1000, 0.13}, // halfway up the level range
-        {440, -80, 440, 0.02},   // the bottom of the range is silence's level
-        {440, 12, 440, 0.24},    // louder than full scale stays at the top
+        {10, -90, 20, 0.02},      // below both ranges
+        {30000, 0, 18000, 0.24},  // above both
+        {1000, -40, 1000, 0.13},  // halfway up the level range
+        {440, -80, 440, 0.02},    // the bottom of the range is silence's level
+        {440, 12, 440, 0.24},     // louder than full scale stays at the top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz, " << c.levelDb << " dB");
@@ -221,8 +221,7 @@ TEST_F(AudioOutputTest, AFrequencyJumpGlidesWithoutAPhaseJump) {
     const double maxStep = 2 * std::numbers::pi * 880 * 0.24 / 48000 * 1.01;
     std::vector<float> all = before;
     all.push_back(last.front());
-    for (std::size_t i = 1; i < all.size(); ++i)
-        ASSERT_LE(std::fabs(all[i] - all[i - 1]), maxStep) << "sample " << i;
+    for (std::size_t i = 1; i < all.size(); ++i) ASSERT_LE(std::fabs(all[i] - all[i - 1]), maxStep) << "sample " << i;
     // And it is a sine of that amplitude throughout.
     float peak = 0;
     for (float s : all) peak = std::max(peak, std::fabs(s));

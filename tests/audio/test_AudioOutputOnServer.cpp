@@ -73,10 +73,13 @@ protected:
     bool primeOutput() {
         output.audition(200, -40, ToneShape::sine);
         if (!output.isStarted()) return false;
-        if (!TestApplication::waitFor([&] {
-                const auto [begin, end] = soundingSpan(heard.channel(0));
-                return end > begin;
-            }, 10s)) return false;
+        if (!TestApplication::waitFor(
+                [&] {
+                    const auto [begin, end] = soundingSpan(heard.channel(0));
+                    return end > begin;
+                },
+                10s))
+            return false;
         output.silence();
         const bool quiet = hearSoundEnd();
         heard.clear();

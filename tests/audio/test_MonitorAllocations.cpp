@@ -189,17 +189,22 @@ TEST_P(MonitorAllocations, NoneAfterTheFirstBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MonitorAllocations,
-    ::testing::Values(
-        ModeCase{"flat, filter off", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, false, ToneShape::sine},
-        ModeCase{"A-weighted, voice", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, false, false, ToneShape::triangle},
-        ModeCase{"custom at 48 dB/octave", LevelWeighting::aWeighted, DetectionFilterMode::custom, 48, 0, false,
-                 false, ToneShape::square},
-        ModeCase{"trained, three profiles", LevelWeighting::aWeighted, DetectionFilterMode::trained, 12, 3, false,
-                 false, ToneShape::noiseBand},
-        ModeCase{"trained, no profiles", LevelWeighting::flat, DetectionFilterMode::trained, 12, 0, false, false, ToneShape::sine},
-        ModeCase{"pass-through", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, true, false, ToneShape::triangle},
-        ModeCase{"training capture", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, true, ToneShape::square},
-        ModeCase{"everything at once", LevelWeighting::aWeighted, DetectionFilterMode::trained, 24, 3, true, true, ToneShape::noiseBand}));
+    ::testing::Values(ModeCase{"flat, filter off", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, false,
+                               ToneShape::sine},
+                      ModeCase{"A-weighted, voice", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, false,
+                               false, ToneShape::triangle},
+                      ModeCase{"custom at 48 dB/octave", LevelWeighting::aWeighted, DetectionFilterMode::custom, 48, 0,
+                               false, false, ToneShape::square},
+                      ModeCase{"trained, three profiles", LevelWeighting::aWeighted, DetectionFilterMode::trained, 12,
+                               3, false, false, ToneShape::noiseBand},
+                      ModeCase{"trained, no profiles", LevelWeighting::flat, DetectionFilterMode::trained, 12, 0, false,
+                               false, ToneShape::sine},
+                      ModeCase{"pass-through", LevelWeighting::aWeighted, DetectionFilterMode::voice, 12, 0, true,
+                               false, ToneShape::triangle},
+                      ModeCase{"training capture", LevelWeighting::flat, DetectionFilterMode::off, 12, 0, false, true,
+                               ToneShape::square},
+                      ModeCase{"everything at once", LevelWeighting::aWeighted, DetectionFilterMode::trained, 24, 3,
+                               true, true, ToneShape::noiseBand}));
 
 TEST_F(MonitorTest, ABiggerBufferGrowsTheWorkAreasOnceAndThenNoMore) {
     settings->setProcessAudio(true);

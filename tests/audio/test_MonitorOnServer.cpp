@@ -45,9 +45,8 @@ protected:
         settings = std::make_unique<Settings>(home.filePath(QStringLiteral("settings.json")));
         settings->setInputDeviceUID(QStringLiteral("classmic"));
         monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<PulseCaptureEngine>(),
-                                                 AudioPlatform::microphonePermission(),
-                                                 AudioPlatform::deviceService(), Clock::system(),
-                                                 home.filePath(QStringLiteral("profiles")));
+                                                 AudioPlatform::microphonePermission(), AudioPlatform::deviceService(),
+                                                 Clock::system(), home.filePath(QStringLiteral("profiles")));
     }
     void TearDown() override {
         if (player.state() != QProcess::NotRunning) {
@@ -107,8 +106,9 @@ TEST_F(MonitorOnServer, LoudNoiseTriggersAfterTheHoldOnTimeAndReleasesAfterTheHo
     };
     std::vector<Change> changes;
     std::optional<double> lastSeenOver;
-    QObject::connect(monitor.get(), &AudioMonitor::isTriggeredChanged, monitor.get(),
-                     [&](bool on) { changes.push_back({on, now(), monitor->snapshot()}); });
+    QObject::connect(monitor.get(), &AudioMonitor::isTriggeredChanged, monitor.get(), [&](bool on) {
+        changes.push_back({on, now(), monitor->snapshot()});
+    });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (monitor->snapshot().isOver) lastSeenOver = now();
@@ -158,9 +158,9 @@ TEST_F(MonitorOnServer, PassThroughPlaysTheCompressedRoomOnTheSpeakers) {
     EXPECT_TRUE(output.isPassingThrough());
     // A 1 kHz tone at -10 dBFS peak: about -13 dB RMS, well over the -28 dB
     // threshold, so the 4:1 curve takes it down by some 11 dB.
-    const QString tone = makeSound("tone.wav", {QStringLiteral("synth"), QStringLiteral("4"), QStringLiteral("sine"),
-                                                QStringLiteral("1000"), QStringLiteral("vol"),
-                                                QStringLiteral("0.3162")});
+    const QString tone =
+        makeSound("tone.wav", {QStringLiteral("synth"), QStringLiteral("4"), QStringLiteral("sine"),
+                               QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.3162")});
     playIntoRoom(tone);
 
     // Heard for a second and a half: the compressor has settled.
@@ -170,8 +170,8 @@ TEST_F(MonitorOnServer, PassThroughPlaysTheCompressedRoomOnTheSpeakers) {
             if (std::fabs(left[i]) > 0.01f) return i;
         return left.size();
     };
-    ASSERT_TRUE(TestApplication::waitFor(
-        [&] { return heard.channel(0).size() > loudFrom() + std::size_t(1.5 * 48000); }, 15s));
+    ASSERT_TRUE(
+        TestApplication::waitFor([&] { return heard.channel(0).size() > loudFrom() + std::size_t(1.5 * 48000); }, 15s));
     const LevelSnapshot during = monitor->snapshot();
     const std::size_t from = loudFrom() + std::size_t(1.0 * 48000);
     const double leftDb = test::rmsDb(heard.channel(0).data() + from, 24000);

@@ -51,8 +51,8 @@ TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartL
 
         ASSERT_GT(server.pid(), 0);
         ASSERT_EQ(::kill(server.pid(), SIGKILL), 0);
-        ASSERT_TRUE(TestApplication::waitFor(
-            [&] { return monitor.status().kind() == MonitorStatus::Kind::failed; }, 10s));
+        ASSERT_TRUE(
+            TestApplication::waitFor([&] { return monitor.status().kind() == MonitorStatus::Kind::failed; }, 10s));
         EXPECT_FALSE(monitor.status().message().empty());
         EXPECT_FALSE(monitor.isTriggered());
         EXPECT_FALSE(settings.isMonitoring());
@@ -61,7 +61,8 @@ TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartL
         EXPECT_EQ(statuses.count(), 2);
         QFile log(AppPaths::logFile());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(log.readAll().contains("listening stopped: " + QByteArray::fromStdString(monitor.status().message())));
+        EXPECT_TRUE(
+            log.readAll().contains("listening stopped: " + QByteArray::fromStdString(monitor.status().message())));
 
         // Nothing more happens while the server is gone.
         TestApplication::spin(500ms);

@@ -54,7 +54,8 @@ TEST_F(MonitorTraining, TheRoomAverageIsHalvedPastThreeHundredFrames) {
     const std::vector<double> p = currentBandPowers();
     for (int k = 1; k < 301; ++k) monitor->observeForTraining();  // the same frame again
     EXPECT_EQ(monitor->backgroundCount(), 150);
-    for (int i = 0; i < 32; ++i) EXPECT_NEAR(monitor->backgroundAccumulator()[i], 301 * p[i] / 2, 1e-9 * (1 + p[i] * 301));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_NEAR(monitor->backgroundAccumulator()[i], 301 * p[i] / 2, 1e-9 * (1 + p[i] * 301));
 
     for (int k = 0; k < 99; ++k) monitor->observeForTraining();
     EXPECT_EQ(monitor->backgroundCount(), 249);  // 400 frames in all
@@ -163,7 +164,8 @@ TEST_F(MonitorTraining, ThirtySecondsMakeAProfileWithATwentySecondRecording) {
     std::vector<float> head(64);
     ASSERT_EQ(sf_readf_float(file, head.data(), 64), 64);
     TestSignal expected = TestSignal::sine(1000, 0.5, 64, 20 * 5 * 512);  // where the recording began
-    for (int i = 0; i < 64; ++i) EXPECT_FLOAT_EQ(head[static_cast<std::size_t>(i)], expected.channel(0)[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_FLOAT_EQ(head[static_cast<std::size_t>(i)], expected.channel(0)[static_cast<std::size_t>(i)]);
     sf_close(file);
 }
 

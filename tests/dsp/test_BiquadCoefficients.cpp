@@ -23,15 +23,16 @@ TEST(BiquadCoefficients, CookbookDesigns) {
 TEST(BiquadCoefficients, PassthroughIsUnity) {
     EXPECT_EQ(BiquadCoefficients::passthrough(), (BiquadCoefficients{1, 0, 0, 0, 0}));
     EXPECT_EQ(BiquadCoefficients{}, BiquadCoefficients::passthrough());
-    for (double hz : {20.0, 1000.0, 20000.0}) EXPECT_NEAR(BiquadCoefficients::passthrough().responseDb(hz, 48000), 0, 1e-12);
+    for (double hz : {20.0, 1000.0, 20000.0})
+        EXPECT_NEAR(BiquadCoefficients::passthrough().responseDb(hz, 48000), 0, 1e-12);
 }
 
 TEST(BiquadCoefficients, CornerIsKeptBetweenTenHertzAndFortyFivePercentOfTheRate) {
     struct Case {
         double freq, sampleRate, sameAs;
     };
-    for (const Case& c : {Case{5, 48000, 10}, Case{-100, 48000, 10}, Case{30000, 48000, 21600},
-                          Case{4000, 8000, 3600}, Case{50, 20, 9} /* 45 % below 10 Hz wins */}) {
+    for (const Case& c : {Case{5, 48000, 10}, Case{-100, 48000, 10}, Case{30000, 48000, 21600}, Case{4000, 8000, 3600},
+                          Case{50, 20, 9} /* 45 % below 10 Hz wins */}) {
         EXPECT_EQ(BiquadCoefficients::highpass(c.freq, 0.7, c.sampleRate),
                   BiquadCoefficients::highpass(c.sameAs, 0.7, c.sampleRate))
             << c.freq << " at " << c.sampleRate;

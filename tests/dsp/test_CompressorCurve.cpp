@@ -12,21 +12,17 @@ struct CurveCase {
 
 TEST(CompressorCurve, GainReductionFollowsTheSoftKneeCurve) {
     const CurveCase cases[] = {
-        {-33, -30, 4, 6, 0.0},     // at the knee's lower end
-        {-40, -30, 4, 6, 0.0},     // below the knee
-        {-30, -30, 4, 6, 0.5625},  // on the threshold, inside the knee
-        {-27, -30, 4, 6, 2.25},    // knee meets the straight piece
-        {-20, -30, 4, 6, 7.5},
-        {0, -30, 4, 6, 22.5},      // also the automatic make-up for these settings
-        {-29, -30, 4, 0.01, 0.75}, // hard knee
-        {-29, -30, 4, 0, 0.75},
-        {-31, -30, 4, 0, 0.0},
-        {-30, -30, 4, 0, 0.0},
-        {-10, -30, 2, 10, 10.0},
+        {-33, -30, 4, 6, 0.0},                            // at the knee's lower end
+        {-40, -30, 4, 6, 0.0},                            // below the knee
+        {-30, -30, 4, 6, 0.5625},                         // on the threshold, inside the knee
+        {-27, -30, 4, 6, 2.25},                           // knee meets the straight piece
+        {-20, -30, 4, 6, 7.5},     {0, -30, 4, 6, 22.5},  // also the automatic make-up for these settings
+        {-29, -30, 4, 0.01, 0.75},                        // hard knee
+        {-29, -30, 4, 0, 0.75},    {-31, -30, 4, 0, 0.0}, {-30, -30, 4, 0, 0.0}, {-10, -30, 2, 10, 10.0},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(CompressorCurve::gainReductionDb(c.inputDb, c.thresholdDb, c.ratio, c.kneeDb),
-                    c.gainReductionDb, 1e-12)
+        EXPECT_NEAR(CompressorCurve::gainReductionDb(c.inputDb, c.thresholdDb, c.ratio, c.kneeDb), c.gainReductionDb,
+                    1e-12)
             << "input " << c.inputDb << " knee " << c.kneeDb;
         EXPECT_NEAR(CompressorCurve::outputDb(c.inputDb, c.thresholdDb, c.ratio, c.kneeDb),
                     c.inputDb - c.gainReductionDb, 1e-12);

@@ -79,8 +79,9 @@ TEST(EnvelopeFollower, DegenerateRatesAndTimesAreRaisedToTheirMinimum) {
         double rate, attackMs;
         double sameRate, sameAttackMs;
     };
-    for (const Case& c : {Case{"rate 0", 0, 1000, 1, 1000}, Case{"negative rate", -48000, 1000, 1, 1000},
-                          Case{"attack 0 ms", 48000, 0, 48000, 0.01}, Case{"negative attack", 48000, -5, 48000, 0.01}}) {
+    for (const Case& c :
+         {Case{"rate 0", 0, 1000, 1, 1000}, Case{"negative rate", -48000, 1000, 1, 1000},
+          Case{"attack 0 ms", 48000, 0, 48000, 0.01}, Case{"negative attack", 48000, -5, 48000, 0.01}}) {
         EnvelopeFollower a, b;
         a.configure(c.rate, DetectorMode::peak, c.attackMs, 400, 300);
         b.configure(c.sameRate, DetectorMode::peak, c.sameAttackMs, 400, 300);

@@ -6,9 +6,7 @@ namespace hushnow {
 namespace {
 
 // A sample numbered n, so order can be read back from detectorDb.
-LevelHistorySample numbered(int n) {
-    return {static_cast<float>(n), -50.0f, -40.0f, -30.0f, n % 2 == 0, -45.0f};
-}
+LevelHistorySample numbered(int n) { return {static_cast<float>(n), -50.0f, -40.0f, -30.0f, n % 2 == 0, -45.0f}; }
 
 std::vector<int> numbers(const std::vector<LevelHistorySample>& samples) {
     std::vector<int> result;
@@ -35,9 +33,12 @@ TEST(LevelHistory, MonitorHistorySpansFifteenSecondsAndStartsEmpty) {
 }
 
 TEST(LevelHistory, SnapshotIsOldestFirstBeforeAndAfterWrapping) {
-    struct Case { int appends; std::vector<int> expected; };
-    for (const Case& c : {Case{3, range(1, 3)}, Case{450, range(1, 450)}, Case{452, range(3, 452)},
-                          Case{1000, range(551, 1000)}}) {
+    struct Case {
+        int appends;
+        std::vector<int> expected;
+    };
+    for (const Case& c :
+         {Case{3, range(1, 3)}, Case{450, range(1, 450)}, Case{452, range(3, 452)}, Case{1000, range(551, 1000)}}) {
         LevelHistory history(450);
         for (int n = 1; n <= c.appends; ++n) history.append(numbered(n));
         EXPECT_EQ(numbers(history.snapshot()), c.expected) << c.appends << " appends";

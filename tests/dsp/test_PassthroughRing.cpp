@@ -106,7 +106,11 @@ void expectTarget(PassthroughRing& ring, int target) {
 }
 
 TEST(PassthroughRing, ConfigureTargetsFortyMillisecondsOrThreeBuffersCappedAtAQuarter) {
-    struct Case { int inputFrames; double sampleRate; int target; };
+    struct Case {
+        int inputFrames;
+        double sampleRate;
+        int target;
+    };
     for (const Case& c : {Case{512, 48000, 1920}, Case{4096, 48000, 12288}, Case{100000, 48000, 65536},
                           Case{256, 44100, 1764}, Case{4800, 0, 14400}}) {
         PassthroughRing ring(PassthroughRing::outputEngineCapacity, PassthroughRing::outputEngineTargetFill);

@@ -67,7 +67,10 @@ TEST(Preset, GroupsFollowTheTableOrder) {
 }
 
 TEST(Preset, InGroupMatchesExactlyAndKeepsTableOrder) {
-    struct Case { const char* group; std::vector<std::string> ids; };
+    struct Case {
+        const char* group;
+        std::vector<std::string> ids;
+    };
     for (const Case& c : {Case{"Classroom", {"chatter", "strict", "labwork"}},
                           Case{"Teaching", {"slowcomp", "fastcomp", "crest", "sidechain"}},
                           Case{"Studio", {"controlroom"}}, Case{"teaching", {}}, Case{"", {}}})
@@ -92,14 +95,20 @@ TEST(Preset, EqualityCoversEveryFieldAndHashAgreesWithIt) {
     EXPECT_EQ(hash(copy), hash(base));
 
     const std::vector<std::function<void(Preset&)>> changes = {
-        [](Preset& p) { p.id += "x"; },          [](Preset& p) { p.name += "x"; },
-        [](Preset& p) { p.group += "x"; },       [](Preset& p) { p.detail += "x"; },
+        [](Preset& p) { p.id += "x"; },
+        [](Preset& p) { p.name += "x"; },
+        [](Preset& p) { p.group += "x"; },
+        [](Preset& p) { p.detail += "x"; },
         [](Preset& p) { p.showSign = !p.showSign; },
         [](Preset& p) { p.mode = DetectorMode::peak; },
-        [](Preset& p) { p.thresholdDb += 1; },  [](Preset& p) { p.ratio += 1; },
-        [](Preset& p) { p.kneeDb += 1; },       [](Preset& p) { p.attackMs += 1; },
-        [](Preset& p) { p.releaseMs += 1; },    [](Preset& p) { p.rmsWindowMs += 1; },
-        [](Preset& p) { p.holdOnMs += 1; },     [](Preset& p) { p.holdOffMs += 1; },
+        [](Preset& p) { p.thresholdDb += 1; },
+        [](Preset& p) { p.ratio += 1; },
+        [](Preset& p) { p.kneeDb += 1; },
+        [](Preset& p) { p.attackMs += 1; },
+        [](Preset& p) { p.releaseMs += 1; },
+        [](Preset& p) { p.rmsWindowMs += 1; },
+        [](Preset& p) { p.holdOnMs += 1; },
+        [](Preset& p) { p.holdOffMs += 1; },
         [](Preset& p) { p.filter = DetectionFilterMode::off; },
         [](Preset& p) { p.autoMakeup = !p.autoMakeup; },
     };

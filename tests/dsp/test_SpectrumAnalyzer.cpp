@@ -198,8 +198,7 @@ TEST_F(Analyzer, AnalysesTheLatestWindowWhateverTheBlockSizes) {
     SpectrumAnalyzer chunked, latestOnly;
     chunked.setEnabled(true);
     latestOnly.setEnabled(true);
-    for (int offset = 0; offset < 5000; offset += 300)
-        chunked.append(x.data() + offset, std::min(300, 5000 - offset));
+    for (int offset = 0; offset < 5000; offset += 300) chunked.append(x.data() + offset, std::min(300, 5000 - offset));
     latestOnly.append(x.data() + 5000 - N, N);
 
     const auto expected = latestOnly.analyze(48000)->magnitudesDb;

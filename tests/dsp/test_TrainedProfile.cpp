@@ -46,15 +46,19 @@ TEST(TrainedProfile, TrainingKeepsTheBandsThatStoodOutAndNormalises) {
     infiniteTarget[3] = std::numeric_limits<double>::infinity();
 
     const Case cases[] = {
-        {"10 dB in bands 10-13", roomWith({{10, 10}, {11, 10}, {12, 10}, {13, 10}}), powersAtDb(-60),
-         quarterIn10to13},
+        {"10 dB in bands 10-13", roomWith({{10, 10}, {11, 10}, {12, 10}, {13, 10}}), powersAtDb(-60), quarterIn10to13},
         {"1 dB everywhere", powersAtDb(-59), powersAtDb(-60), std::nullopt},
         {"half a dB in one band", roomWith({{4, 0.5}}), powersAtDb(-60), std::nullopt},
         {"same as the room", powersAtDb(-60), powersAtDb(-60), std::nullopt},
         {"quieter than the room", powersAtDb(-70), powersAtDb(-60), std::nullopt},
         {"small rise dropped", roomWith({{5, 20}, {20, 2}}), powersAtDb(-60), oneHot(5)},
         {"rise over 15 % of the strongest kept", roomWith({{5, 20}, {20, 4}}), powersAtDb(-60),
-         [] { auto w = std::vector<float>(32, 0.0f); w[5] = 20.0f / 24; w[20] = 4.0f / 24; return w; }()},
+         [] {
+             auto w = std::vector<float>(32, 0.0f);
+             w[5] = 20.0f / 24;
+             w[20] = 4.0f / 24;
+             return w;
+         }()},
         {"31 target bands", powersAtDb(-50, 31), powersAtDb(-60), std::nullopt},
         {"31 background bands", powersAtDb(-50), powersAtDb(-60, 31), std::nullopt},
         {"silent background band", quietTargetInBand7, silentBand7, oneHot(7)},
@@ -91,10 +95,21 @@ TEST(TrainedProfile, ScoreIsTheWeightedMeanPowerInDb) {
     for (int b = 10; b <= 13; ++b) voice.weights[static_cast<std::size_t>(b)] = 0.25f;
     TrainedProfile empty;
 
-    struct Case { const char* what; const TrainedProfile& profile; std::vector<double> powers; double db; };
+    struct Case {
+        const char* what;
+        const TrainedProfile& profile;
+        std::vector<double> powers;
+        double db;
+    };
     const Case cases[] = {
         {"matching bands", voice, roomWith({{10, 30}, {11, 30}, {12, 30}, {13, 30}}), -30},
-        {"power outside the profile only", voice, [] { auto p = powersAtDb(-20); for (int b = 10; b <= 13; ++b) p[b] = 0; return p; }(), -140},
+        {"power outside the profile only", voice,
+         [] {
+             auto p = powersAtDb(-20);
+             for (int b = 10; b <= 13; ++b) p[b] = 0;
+             return p;
+         }(),
+         -140},
         {"31 powers", voice, powersAtDb(-20, 31), -120},
         {"33 powers", voice, powersAtDb(-20, 33), -120},
         {"empty against empty", empty, {}, -140},
@@ -106,9 +121,11 @@ TEST(TrainedProfile, ScoreIsTheWeightedMeanPowerInDb) {
 }
 
 TEST(TrainedProfile, DisplayWeightsScaleTheLargestToOne) {
-    struct Case { std::vector<float> weights, display; };
-    for (const Case& c : {Case{{0, 0.2f, 0.5f, 0.3f}, {0, 0.4f, 1, 0.6f}}, Case{{0, 0, 0}, {0, 0, 0}},
-                          Case{{}, {}}, Case{{-1, -2}, {-1, -2}}, Case{{0.25f}, {1}}}) {
+    struct Case {
+        std::vector<float> weights, display;
+    };
+    for (const Case& c : {Case{{0, 0.2f, 0.5f, 0.3f}, {0, 0.4f, 1, 0.6f}}, Case{{0, 0, 0}, {0, 0, 0}}, Case{{}, {}},
+                          Case{{-1, -2}, {-1, -2}}, Case{{0.25f}, {1}}}) {
         TrainedProfile p;
         p.weights = c.weights;
         const auto display = p.displayWeights();
@@ -120,10 +137,13 @@ TEST(TrainedProfile, DisplayWeightsScaleTheLargestToOne) {
 TEST(TrainedProfile, DominantBandLabelNamesTheHeaviestBandsCentre) {
     auto tie = std::vector<float>(32, 0.0f);
     tie[3] = tie[25] = 0.5f;
-    struct Case { std::vector<float> weights; const char* label; };
-    for (const Case& c : {Case{{}, "--"}, Case{oneHot(10), "179 Hz"}, Case{oneHot(0), "22 Hz"},
-                          Case{oneHot(18), "954 Hz"}, Case{oneHot(19), "1.2 kHz"}, Case{oneHot(31), "14.4 kHz"},
-                          Case{tie, "42 Hz"}, Case{oneHot(35, 40), "--"}}) {
+    struct Case {
+        std::vector<float> weights;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{{}, "--"}, Case{oneHot(10), "179 Hz"}, Case{oneHot(0), "22 Hz"}, Case{oneHot(18), "954 Hz"},
+          Case{oneHot(19), "1.2 kHz"}, Case{oneHot(31), "14.4 kHz"}, Case{tie, "42 Hz"}, Case{oneHot(35, 40), "--"}}) {
         TrainedProfile p;
         p.weights = c.weights;
         EXPECT_EQ(p.dominantBandLabel(), c.label);
@@ -181,11 +201,14 @@ TEST(TrainedProfileStoredForm, ReadsAHandWrittenFile) {
 }
 
 TEST(TrainedProfileStoredForm, WritesCompactJsonWithTheCanonicalFields) {
-    TrainedProfile p{*Uuid::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"), "Talking", {0.1f, 0.9f},
-                     referencePlus(1.5), true, std::nullopt};
-    EXPECT_EQ(encodeProfiles({p}),
-              R"([{"createdAt":1.5,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","isEnabled":true,)"
-              R"("name":"Talking","weights":[0.1,0.9]}])");
+    TrainedProfile p{*Uuid::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"),
+                     "Talking",
+                     {0.1f, 0.9f},
+                     referencePlus(1.5),
+                     true,
+                     std::nullopt};
+    EXPECT_EQ(encodeProfiles({p}), R"([{"createdAt":1.5,"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","isEnabled":true,)"
+                                   R"("name":"Talking","weights":[0.1,0.9]}])");
     p.recordingFilename = "clip.caf";
     EXPECT_NE(encodeProfiles({p}).find(R"("recordingFilename":"clip.caf")"), std::string::npos);
     EXPECT_EQ(encodeProfiles({}), "[]");
@@ -195,10 +218,10 @@ TEST(TrainedProfileStoredForm, RoundTripsToEqualProfiles) {
     auto trained = TrainedProfile::train("Talking", roomWith({{3, 12}, {9, 7}, {27, 9.5}}), powersAtDb(-60));
     ASSERT_TRUE(trained);
     trained->recordingFilename = trained->id.toString() + ".caf";
-    TrainedProfile old{Uuid::random(), "Before 2001", {0.3f, 0.7f}, referencePlus(-123456789.654321), false,
-                       std::nullopt};
+    TrainedProfile old{Uuid::random(), "Before 2001", {0.3f, 0.7f}, referencePlus(-123456789.654321),
+                       false,          std::nullopt};
     TrainedProfile future{Uuid::random(), "Far ahead", {1.0f / 3, 2.0f / 3}, referencePlus(3999999999.999999),
-                          true, "x.caf"};
+                          true,           "x.caf"};
 
     const std::vector<TrainedProfile> profiles{*trained, old, future};
     const auto decoded = decodeProfiles(encodeProfiles(profiles));
@@ -216,11 +239,17 @@ TEST(TrainedProfileStoredForm, NamesThatAreNotUtf8AreWrittenNotThrown) {
 }
 
 TEST(TrainedProfileStoredForm, AnyMissingOrMistypedRequiredKeyMakesTheListUnreadable) {
-    const Json valid = {{"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}, {"name", "Talking"},
-                        {"weights", {0.5, 0.5}}, {"createdAt", 1.0}, {"isEnabled", true}};
+    const Json valid = {{"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
+                        {"name", "Talking"},
+                        {"weights", {0.5, 0.5}},
+                        {"createdAt", 1.0},
+                        {"isEnabled", true}};
     ASSERT_TRUE(decodeProfiles(Json::array({valid, valid}).dump()));
 
-    struct Case { const char* what; std::function<void(Json&)> spoil; };
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> spoil;
+    };
     const Case cases[] = {
         {"no id", [](Json& j) { j.erase("id"); }},
         {"no name", [](Json& j) { j.erase("name"); }},

@@ -16,8 +16,8 @@ ScratchSettings::ScratchSettings()
 namespace OffscreenScreens {
 
 QJsonObject screen(const QString& name, int x, int y, int width, int height) {
-    return QJsonObject{{"name", name}, {"x", x}, {"y", y}, {"width", width}, {"height", height},
-                       {"logicalDpi", 96}, {"dpr", 1.0}};
+    return QJsonObject{{"name", name},     {"x", x},           {"y", y},    {"width", width},
+                       {"height", height}, {"logicalDpi", 96}, {"dpr", 1.0}};
 }
 
 QJsonArray initial() {

@@ -102,8 +102,7 @@ std::vector<State> states() {
              s.setShowDismissHintOnOverlay(false);
          }},
         {"long-message-shrinks", -19, [longMessage](Settings& s) { s.setOverlayMessage(longMessage); }},
-        {"very-long-message-elided", -19,
-         [veryLong](Settings& s) { s.setOverlayMessage(veryLong.trimmed()); }},
+        {"very-long-message-elided", -19, [veryLong](Settings& s) { s.setOverlayMessage(veryLong.trimmed()); }},
         {"calibrated-peak", -20,
          [](Settings& s) {
              s.setIsCalibrated(true);
@@ -158,9 +157,12 @@ void wait(int ms) {
 }
 
 bool capture(const QString& file) {
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    if (rc != 0) std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
-    else std::printf("%s\n", qPrintable(file));
+    const int rc =
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    if (rc != 0)
+        std::fprintf(stderr, "import failed for %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
     return rc == 0;
 }
 

@@ -38,7 +38,7 @@ TEST_F(OverlayContentTest, BackdropReddensWithTheReductionUpTo18Db) {
         double red, green, blue;
     };
     const Case cases[] = {
-        {-3, 0.05, 0.05, 0.07}, {0, 0.05, 0.05, 0.07},   {9, 0.335, 0.045, 0.065},
+        {-3, 0.05, 0.05, 0.07}, {0, 0.05, 0.05, 0.07},  {9, 0.335, 0.045, 0.065},
         {18, 0.62, 0.04, 0.06}, {30, 0.62, 0.04, 0.06}, {std::nan(""), 0.05, 0.05, 0.07},
     };
     for (const Case& c : cases) {
@@ -54,9 +54,9 @@ TEST_F(OverlayContentTest, OpacityAppliesToTheBackdropOnly) {
     EXPECT_EQ(OverlayContent::backdropColor(content.tint, content.backdropOpacity).alphaF(), 0);
     EXPECT_DOUBLE_EQ(content.handOpacity, 0.875);
     settings.setOverlayOpacity(0.82);
-    EXPECT_NEAR(OverlayContent::backdropColor(0, OverlayContent::make(settings, snapshot(-10, 0)).backdropOpacity)
-                    .alphaF(),
-                0.82, 1.0 / 255);
+    EXPECT_NEAR(
+        OverlayContent::backdropColor(0, OverlayContent::make(settings, snapshot(-10, 0)).backdropOpacity).alphaF(),
+        0.82, 1.0 / 255);
 }
 
 TEST_F(OverlayContentTest, WithoutReactingToTheLevelNoTintAndNoReadoutButTheHandStillBrightens) {

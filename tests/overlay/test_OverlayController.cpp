@@ -154,7 +154,8 @@ TEST_F(OverlayControllerTest, HidingMidwayThroughTheFadeInFadesOutFromWhereItWas
     const auto fading = [] {
         std::vector<double> opacities;
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<OverlayWindow*>(widget) && widget->isVisible()) opacities.push_back(widget->windowOpacity());
+            if (qobject_cast<OverlayWindow*>(widget) && widget->isVisible())
+                opacities.push_back(widget->windowOpacity());
         return opacities;
     };
     animationTime.advance(20);

@@ -24,8 +24,8 @@ double widest(const MessageFit& fit) {
 }
 
 TEST(MessageFit, AShortMessageKeepsItsFullSizeOnOneLine) {
-    const MessageFit fit = MessageFit::fit(QStringLiteral("Hush Now..."), OverlayLayout::messageFont(),
-                                           QSizeF(columnWidth, 600));
+    const MessageFit fit =
+        MessageFit::fit(QStringLiteral("Hush Now..."), OverlayLayout::messageFont(), QSizeF(columnWidth, 600));
     EXPECT_EQ(fit.scale, 1);
     EXPECT_EQ(fit.font.pixelSize(), 110);
     EXPECT_EQ(fit.lines, QStringList{QStringLiteral("Hush Now...")});

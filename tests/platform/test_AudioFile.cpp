@@ -33,8 +33,16 @@ std::string soxi(const std::string& option, const std::string& path) {
 std::vector<float> awkwardSamples(std::size_t count) {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = 0.9f * std::sin(0.0137f * float(i)) + 1e-7f * float(i % 7);
-    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1.5f, -3.25f, std::numeric_limits<float>::denorm_min(),
-                              std::numeric_limits<float>::min(), 1e-30f, 0.333333343f};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              1.0f,
+                              -1.0f,
+                              1.5f,
+                              -3.25f,
+                              std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::min(),
+                              1e-30f,
+                              0.333333343f};
     for (std::size_t i = 0; i < std::size(specials) && i < count; ++i) samples[i * 97 % count] = specials[i];
     return samples;
 }
@@ -100,8 +108,7 @@ TEST_P(RecordingFile, IsMonoFloatCafThatReadsBackSampleExact) {
 
 INSTANTIATE_TEST_SUITE_P(Pieces, RecordingFile,
                          ::testing::Values(WriteCase{48000, {4096, 4096, 4096, 1808}},  // 14096 frames
-                                           WriteCase{44100, {1, 4095, 0, 20000}},
-                                           WriteCase{16000, {7}},
+                                           WriteCase{44100, {1, 4095, 0, 20000}}, WriteCase{16000, {7}},
                                            WriteCase{48000, {0}}));  // an empty recording is still a file
 
 TEST_F(AudioFileTest, OnlyAFinishedRecordingAppearsUnderItsName) {
@@ -116,7 +123,11 @@ TEST_F(AudioFileTest, OnlyAFinishedRecordingAppearsUnderItsName) {
     EXPECT_TRUE(folderEntries().empty());
 
     // A finished one replaces what was there.
-    { std::FILE* old = std::fopen(file.c_str(), "w"); std::fputs("old", old); std::fclose(old); }
+    {
+        std::FILE* old = std::fopen(file.c_str(), "w");
+        std::fputs("old", old);
+        std::fclose(old);
+    }
     AudioFileWriter writer;
     ASSERT_EQ(writer.open(file, 48000), std::nullopt);
     ASSERT_EQ(writer.write(samples, 64), std::nullopt);
@@ -134,7 +145,7 @@ TEST_F(AudioFileTest, FailuresComeBackAsTextNamingTheFile) {
     ASSERT_TRUE(opened);
     EXPECT_NE(opened->find(nowhere), std::string::npos) << *opened;
     EXPECT_FALSE(writer.isOpen());
-    EXPECT_TRUE(writer.write(nullptr, 1));  // nothing open
+    EXPECT_TRUE(writer.write(nullptr, 1));          // nothing open
     EXPECT_TRUE(writer.open(path("take.caf"), 0));  // no such rate
     EXPECT_TRUE(folderEntries().empty());
 
@@ -142,7 +153,11 @@ TEST_F(AudioFileTest, FailuresComeBackAsTextNamingTheFile) {
     const auto missing = reader.open(path("missing.caf"));
     ASSERT_TRUE(missing);
     EXPECT_NE(missing->find("missing.caf"), std::string::npos) << *missing;
-    { std::FILE* junk = std::fopen(path("junk.caf").c_str(), "w"); std::fputs("not audio", junk); std::fclose(junk); }
+    {
+        std::FILE* junk = std::fopen(path("junk.caf").c_str(), "w");
+        std::fputs("not audio", junk);
+        std::fclose(junk);
+    }
     EXPECT_TRUE(reader.open(path("junk.caf")));
     AudioFormat format;
     std::vector<float> samples;

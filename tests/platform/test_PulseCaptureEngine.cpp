@@ -59,7 +59,7 @@ TEST(PulseCaptureEngine, RefusesIdsThatAreNoInput) {
     PulseCaptureEngine engine;
     EXPECT_NE(engine.setInputDevice(0), 0);
     EXPECT_NE(engine.setInputDevice(test::pulseDeviceId("room")), 0);  // a sink
-    EXPECT_NE(engine.setInputDevice(0x7000'0000), 0);                   // no such source
+    EXPECT_NE(engine.setInputDevice(0x7000'0000), 0);                  // no such source
     EXPECT_TRUE(engine.lastError());
     EXPECT_EQ(engine.setInputDevice(test::pulseDeviceId("classmic")), 0);
 }

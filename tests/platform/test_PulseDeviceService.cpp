@@ -64,7 +64,7 @@ TEST(PulseDeviceService, BufferRequestsReportTheGrantedSizeAndAreKept) {
     EXPECT_EQ(service.setBufferFrameSize(512, 0), std::nullopt);
     EXPECT_EQ(service.setBufferFrameSize(0, mic->id), std::nullopt);
     EXPECT_EQ(service.setBufferFrameSize(0x4000'0000, mic->id), std::nullopt);
-    EXPECT_EQ(BufferSizeRequests::requested(*mic->uid), 512u);  // a refused request changes nothing
+    EXPECT_EQ(BufferSizeRequests::requested(*mic->uid), 512u);              // a refused request changes nothing
     EXPECT_EQ(service.setBufferFrameSize(512, 0x7000'0000), std::nullopt);  // no such source
     EXPECT_TRUE(service.lastError());
     BufferSizeRequests::forgetAll();

@@ -67,8 +67,7 @@ TEST_P(SimulatedSignal, DeliversTheWholeSignalInBuffersOfTheChosenSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SimulatedSignal,
-                         ::testing::Values(GeneratedCase{1, 512, 48000, 48000},
-                                           GeneratedCase{2, 300, 44100, 10000},
+                         ::testing::Values(GeneratedCase{1, 512, 48000, 48000}, GeneratedCase{2, 300, 44100, 10000},
                                            GeneratedCase{6, 1024, 48000, 1024 * 5},
                                            GeneratedCase{2, 4096, 16000, 100}));
 

@@ -190,8 +190,7 @@ TEST_F(ProfileStoreTest, RecordingNamesThatLeaveTheFolderAreNotFollowed) {
         store.remove(sneaky);
         EXPECT_TRUE(store.profiles().empty());
     }
-    const TrainedProfile absolute =
-        profile("Absolute", peak(0, 1), true, (root() + "/outside.caf").toStdString());
+    const TrainedProfile absolute = profile("Absolute", peak(0, 1), true, (root() + "/outside.caf").toStdString());
     store.add(absolute);
     EXPECT_EQ(store.recordingURL(absolute), std::nullopt);
     store.remove(absolute);

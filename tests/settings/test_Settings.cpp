@@ -14,7 +14,9 @@ std::string show(bool value) { return value ? "true" : "false"; }
 std::string show(const QString& value) { return value.toStdString(); }
 std::string show(const std::optional<QString>& value) { return value ? value->toStdString() : "absent"; }
 template <TabledEnum E>
-std::string show(E value) { return std::string(rawValue(value)); }
+std::string show(E value) {
+    return std::string(rawValue(value));
+}
 
 using SettingsTest = SettingsFixture;
 
@@ -149,7 +151,12 @@ TEST_F(SettingsTest, ReadsOnlyValuesOfTheRightKindThatConvertExactly) {
 }
 
 TEST_F(SettingsTest, UnusableFileGivesDefaultsAndIsKeptAsideByTheFirstWrite) {
-    const std::string files[] = {"", "   \n", "not json", "{\"detector.thresholdDb\": -40", "[-40]", "\"text\"",
+    const std::string files[] = {"",
+                                 "   \n",
+                                 "not json",
+                                 "{\"detector.thresholdDb\": -40",
+                                 "[-40]",
+                                 "\"text\"",
                                  "{\"detector.thresholdDb\": Nonsense}"};
     for (const std::string& text : files) {
         SCOPED_TRACE(text);
@@ -214,25 +221,44 @@ TEST_F(SettingsTest, EveryAssignmentIsStoredUnderItsKeyInItsKind) {
         s->setHotKeyRegistered(false);
     }
     const nlohmann::json expected = {
-        {"detector.mode", "peak"},          {"detector.thresholdDb", -31.5},
-        {"detector.attackMs", 12.0},        {"detector.releaseMs", 700.0},
-        {"detector.rmsWindowMs", 250.0},    {"detector.ratio", 8.0},
-        {"detector.kneeDb", 3.0},           {"detector.makeupGainDb", 4.5},
-        {"detector.autoMakeup", true},      {"detector.holdOnMs", 900.0},
-        {"detector.holdOffMs", 3000.0},     {"sidechain.mode", "custom"},
-        {"sidechain.highpassHz", 150.0},    {"sidechain.lowpassHz", 5000.0},
-        {"sidechain.slopeDbPerOctave", 24}, {"input.deviceUID", "mic"},
-        {"input.channel", 1},               {"audio.process", true},
-        {"audio.outputDevice", "speakers"}, {"input.weighting", "flat"},
-        {"audition.enabled", true},         {"audition.shape", "noiseBand"},
-        {"display.waveform", true},         {"display.levelMode", "auto"},
-        {"input.splOffsetDb", 94.0},        {"input.isCalibrated", true},
-        {"overlay.message", "Ruhe bitte…"}, {"overlay.showLevel", false},
-        {"menubar.showLevel", false},       {"menubar.showThreshold", false},
-        {"overlay.opacity", 0.5},           {"overlay.allScreens", false},
-        {"overlay.chime", true},            {"overlay.reactive", false},
-        {"overlay.dismissHint", false},     {"app.triggerAction", false},
-        {"app.activePreset", "strict"},     {"app.isMonitoring", true},
+        {"detector.mode", "peak"},
+        {"detector.thresholdDb", -31.5},
+        {"detector.attackMs", 12.0},
+        {"detector.releaseMs", 700.0},
+        {"detector.rmsWindowMs", 250.0},
+        {"detector.ratio", 8.0},
+        {"detector.kneeDb", 3.0},
+        {"detector.makeupGainDb", 4.5},
+        {"detector.autoMakeup", true},
+        {"detector.holdOnMs", 900.0},
+        {"detector.holdOffMs", 3000.0},
+        {"sidechain.mode", "custom"},
+        {"sidechain.highpassHz", 150.0},
+        {"sidechain.lowpassHz", 5000.0},
+        {"sidechain.slopeDbPerOctave", 24},
+        {"input.deviceUID", "mic"},
+        {"input.channel", 1},
+        {"audio.process", true},
+        {"audio.outputDevice", "speakers"},
+        {"input.weighting", "flat"},
+        {"audition.enabled", true},
+        {"audition.shape", "noiseBand"},
+        {"display.waveform", true},
+        {"display.levelMode", "auto"},
+        {"input.splOffsetDb", 94.0},
+        {"input.isCalibrated", true},
+        {"overlay.message", "Ruhe bitte…"},
+        {"overlay.showLevel", false},
+        {"menubar.showLevel", false},
+        {"menubar.showThreshold", false},
+        {"overlay.opacity", 0.5},
+        {"overlay.allScreens", false},
+        {"overlay.chime", true},
+        {"overlay.reactive", false},
+        {"overlay.dismissHint", false},
+        {"app.triggerAction", false},
+        {"app.activePreset", "strict"},
+        {"app.isMonitoring", true},
         {"app.launchAtLogin", true},
     };
     const nlohmann::json stored = storedJson();
@@ -306,12 +332,11 @@ TEST_F(SettingsTest, HotKeyRegisteredIsAnnouncedButNeverStored) {
 
 // What a subscriber finds at each step of one assignment.
 template <typename Value, typename Read, typename Set, typename Signal>
-void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read read,
-                             Set set, Signal signal) {
+void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read read, Set set, Signal signal) {
     std::vector<std::string> events;
     const auto stored = [&] {
-        const nlohmann::json json = nlohmann::json::parse(
-            TemporaryXdgHome::readFile(AppPaths::settingsFile()).toStdString(), nullptr, false);
+        const nlohmann::json json =
+            nlohmann::json::parse(TemporaryXdgHome::readFile(AppPaths::settingsFile()).toStdString(), nullptr, false);
         return json.is_object() && json.contains(key) ? json[key].dump() : std::string("none");
     };
     const auto before = QObject::connect(&s, &Settings::aboutToChange, [&] {
@@ -327,8 +352,8 @@ void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read rea
     QObject::disconnect(before);
     QObject::disconnect(changed);
 
-    const nlohmann::json written = nlohmann::json::parse(
-        TemporaryXdgHome::readFile(AppPaths::settingsFile()).toStdString(), nullptr, false);
+    const nlohmann::json written =
+        nlohmann::json::parse(TemporaryXdgHome::readFile(AppPaths::settingsFile()).toStdString(), nullptr, false);
     const std::string newFile = written.contains(key) ? written[key].dump() : std::string("none");
     EXPECT_EQ(events, (std::vector<std::string>{
                           "about: holds " + old + ", file " + oldFile,
@@ -341,20 +366,19 @@ void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read rea
 TEST_F(SettingsTest, AnnouncesThenStoresThenDeliversThenWrites) {
     const auto s = makeSettings();
     s->setThresholdDb(-30);  // so the file exists with an older value
-    expectOrderOfAssignment(*s, "detector.thresholdDb", -20.0,
-                            [](const Settings& x) { return x.thresholdDb(); },
-                            [](Settings& x, double v) { x.setThresholdDb(v); }, &Settings::thresholdDbChanged);
-    expectOrderOfAssignment(*s, "detector.mode", DetectorMode::peak,
-                            [](const Settings& x) { return x.mode(); },
-                            [](Settings& x, DetectorMode v) { x.setMode(v); }, &Settings::modeChanged);
-    expectOrderOfAssignment(*s, "input.deviceUID", std::optional<QString>(QStringLiteral("usb")),
-                            [](const Settings& x) { return x.inputDeviceUID(); },
-                            [](Settings& x, const std::optional<QString>& v) { x.setInputDeviceUID(v); },
-                            &Settings::inputDeviceUIDChanged);
-    expectOrderOfAssignment(*s, "input.deviceUID", std::optional<QString>(),
-                            [](const Settings& x) { return x.inputDeviceUID(); },
-                            [](Settings& x, const std::optional<QString>& v) { x.setInputDeviceUID(v); },
-                            &Settings::inputDeviceUIDChanged);
+    expectOrderOfAssignment(
+        *s, "detector.thresholdDb", -20.0, [](const Settings& x) { return x.thresholdDb(); },
+        [](Settings& x, double v) { x.setThresholdDb(v); }, &Settings::thresholdDbChanged);
+    expectOrderOfAssignment(
+        *s, "detector.mode", DetectorMode::peak, [](const Settings& x) { return x.mode(); },
+        [](Settings& x, DetectorMode v) { x.setMode(v); }, &Settings::modeChanged);
+    expectOrderOfAssignment(
+        *s, "input.deviceUID", std::optional<QString>(QStringLiteral("usb")),
+        [](const Settings& x) { return x.inputDeviceUID(); },
+        [](Settings& x, const std::optional<QString>& v) { x.setInputDeviceUID(v); }, &Settings::inputDeviceUIDChanged);
+    expectOrderOfAssignment(
+        *s, "input.deviceUID", std::optional<QString>(), [](const Settings& x) { return x.inputDeviceUID(); },
+        [](Settings& x, const std::optional<QString>& v) { x.setInputDeviceUID(v); }, &Settings::inputDeviceUIDChanged);
 }
 
 TEST_F(SettingsTest, SharedIsOneInstance) {

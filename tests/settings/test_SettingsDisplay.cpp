@@ -76,8 +76,7 @@ TEST_F(SettingsDisplayTest, CalibratedAutoRoomLevelIsTheAbsoluteLevelWithUnit) {
     const auto s = makeSettings();
     s->setIsCalibrated(true);
     s->setSplOffsetDb(100.4);
-    for (double db : {-119.0, -60.2, -0.5})
-        EXPECT_EQ(s->displayRoomLevel(db, true), s->displayLevel(db, true)) << db;
+    for (double db : {-119.0, -60.2, -0.5}) EXPECT_EQ(s->displayRoomLevel(db, true), s->displayLevel(db, true)) << db;
 }
 
 }  // namespace

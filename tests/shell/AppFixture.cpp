@@ -107,9 +107,7 @@ void AppFixture::hear(double levelDb, double seconds) {
     app_->monitor().pump();
 }
 
-void AppFixture::makeRoomTrigger() {
-    hear(settings_->thresholdDb() + 12, settings_->holdOnMs() / 1000 + 0.5);
-}
+void AppFixture::makeRoomTrigger() { hear(settings_->thresholdDb() + 12, settings_->holdOnMs() / 1000 + 0.5); }
 
 void AppFixture::makeRoomCalm() {
     hear(settings_->thresholdDb() - 30, settings_->holdOffMs() / 1000 + settings_->releaseMs() / 1000 * 3 + 0.5);

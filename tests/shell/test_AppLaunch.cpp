@@ -52,7 +52,8 @@ TEST_F(AppLaunch, StartsInTheTrayAloneWithEverythingWired) {
     EXPECT_FALSE(app.isCpuTimerActive());
     EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
 
-    EXPECT_TRUE(logLines().filter(QStringLiteral("  launched. hotkey Ctrl+Alt+Shift+Super+Q registered=true")).size() == 1)
+    EXPECT_TRUE(logLines().filter(QStringLiteral("  launched. hotkey Ctrl+Alt+Shift+Super+Q registered=true")).size() ==
+                1)
         << logLines().join(QLatin1Char('\n')).toStdString();
     // Nothing but the tray icon, also a while later (this is not the first launch).
     QTest::qWait(AppDelegate::firstLaunchPopoverDelayMs + 300);
@@ -158,7 +159,9 @@ TEST_F(AppLaunch, TheCpuSwitchWritesTheStateOfTheAudioPathEverySecond) {
     options.logCpu = true;
     AppDelegate& app = launch(options);
     EXPECT_TRUE(app.isCpuTimerActive());
-    const auto cpuLines = [&] { return logLines().filter(QRegularExpression(QStringLiteral("  cpu [0-9]+\\.[0-9]%  "))); };
+    const auto cpuLines = [&] {
+        return logLines().filter(QRegularExpression(QStringLiteral("  cpu [0-9]+\\.[0-9]%  ")));
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cpuLines().isEmpty(); }, 5000));
     EXPECT_TRUE(cpuLines().front().endsWith(
         QStringLiteral("tab=home  window=occluded  status=stopped  buffer=0  callbacks/s=0  channels=0")))
@@ -170,7 +173,8 @@ TEST_F(AppLaunch, TheCpuSwitchWritesTheStateOfTheAudioPathEverySecond) {
     app.showMain(MainTab::settings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.mainWindow()->isVisible(); }, 5000));
     const QString line = QString::fromStdString(app.cpuLogLine());
-    EXPECT_TRUE(line.contains(QStringLiteral("tab=settings  window=visible  status=running  buffer=512"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("tab=settings  window=visible  status=running  buffer=512")))
+        << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral("channels=2"))) << line.toStdString();
 }
 

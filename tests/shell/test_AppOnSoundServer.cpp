@@ -65,16 +65,17 @@ protected:
 
     // What the room hears, with little delay on the way.
     void playIntoRoom(const QString& file) {
-        player.start(QStringLiteral("paplay"), {QStringLiteral("--device=room"), QStringLiteral("--latency-msec=10"), file});
+        player.start(QStringLiteral("paplay"),
+                     {QStringLiteral("--device=room"), QStringLiteral("--latency-msec=10"), file});
         ASSERT_TRUE(player.waitForStarted());
     }
     QString makeNoise(double seconds, double volume) {
         const QString path = root() + QStringLiteral("/noise.wav");
-        EXPECT_EQ(QProcess::execute(QStringLiteral("sox"),
-                                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
-                                     QStringLiteral("-c"), QStringLiteral("2"), path, QStringLiteral("synth"),
-                                     QString::number(seconds), QStringLiteral("whitenoise"), QStringLiteral("vol"),
-                                     QString::number(volume)}),
+        EXPECT_EQ(QProcess::execute(
+                      QStringLiteral("sox"),
+                      {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"),
+                       QStringLiteral("2"), path, QStringLiteral("synth"), QString::number(seconds),
+                       QStringLiteral("whitenoise"), QStringLiteral("vol"), QString::number(volume)}),
                   0);
         return path;
     }

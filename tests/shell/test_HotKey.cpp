@@ -80,13 +80,13 @@ public:
     bool grabShortcut(std::uint16_t extra) {
         const X11Keyboard keyboard(connection_);
         const X11ModifierMasks masks = keyboard.modifierMasks();
-        const auto mods = static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt |
-                                                     masks.super | extra);
+        const auto mods =
+            static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt | masks.super | extra);
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         bool granted = true;
         for (const xcb_keycode_t code : keyboard.keycodes(XK_q)) {
-            const auto cookie = xcb_grab_key_checked(connection_, 0, root, mods, code, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_GRAB_MODE_ASYNC);
+            const auto cookie =
+                xcb_grab_key_checked(connection_, 0, root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
                 granted = false;
                 std::free(error);

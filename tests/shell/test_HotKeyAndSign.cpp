@@ -66,9 +66,16 @@ TEST_F(HotKeyAndSign, WithoutTheHotKeyEverythingElseStillWorks) {
     // Another program holds the shortcut: here, an earlier HushNow.
     AppDelegate& first = launch();
     ASSERT_NE(first.hotKey(), nullptr);
-    AppServices services{&settings(), std::make_unique<FakeCaptureEngine>(capture),
-                         std::make_unique<FakePlaybackEngine>(playback), &permission, &devices, &clock,
-                         dataHome() + QStringLiteral("/HushNow"), nullptr, LaunchAtLogin(), [] {}};
+    AppServices services{&settings(),
+                         std::make_unique<FakeCaptureEngine>(capture),
+                         std::make_unique<FakePlaybackEngine>(playback),
+                         &permission,
+                         &devices,
+                         &clock,
+                         dataHome() + QStringLiteral("/HushNow"),
+                         nullptr,
+                         LaunchAtLogin(),
+                         [] {}};
     AppDelegate second(std::move(services), {});
     second.applicationDidFinishLaunching();
     EXPECT_EQ(second.hotKey(), nullptr);

@@ -64,8 +64,8 @@ Finished run(const QStringList& arguments, const QProcessEnvironment& env) {
     p.setProcessEnvironment(env);
     p.start(program, arguments);
     EXPECT_TRUE(p.waitForFinished(30000)) << arguments.join(QLatin1Char(' ')).toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 // The top-level windows of the display that are mapped and at least this big.
@@ -114,13 +114,15 @@ TEST_P(CommandLine, AnswersWithoutADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, CommandLine,
-    ::testing::Values(
-        CommandLineCase{"help", {QStringLiteral("--help")}, 0, "Usage: hushnow [options]", ""},
-        CommandLineCase{"version", {QStringLiteral("--version")}, 0, "HushNow " HUSHNOW_VERSION "\n", ""},
-        CommandLineCase{"audioFileWithoutPath", {QStringLiteral("--audio-file")}, 2, "", "--audio-file needs"},
-        CommandLineCase{"audioFileMissing",
-                        {QStringLiteral("--audio-file"), QStringLiteral("/nonexistent/room.wav")}, 2, "",
-                        "cannot read /nonexistent/room.wav"}),
+    ::testing::Values(CommandLineCase{"help", {QStringLiteral("--help")}, 0, "Usage: hushnow [options]", ""},
+                      CommandLineCase{"version", {QStringLiteral("--version")}, 0, "HushNow " HUSHNOW_VERSION "\n", ""},
+                      CommandLineCase{
+                          "audioFileWithoutPath", {QStringLiteral("--audio-file")}, 2, "", "--audio-file needs"},
+                      CommandLineCase{"audioFileMissing",
+                                      {QStringLiteral("--audio-file"), QStringLiteral("/nonexistent/room.wav")},
+                                      2,
+                                      "",
+                                      "cannot read /nonexistent/room.wav"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, ASecondLaunchBringsTheFirstOnesWindowForwardAndEnds) {
@@ -165,10 +167,10 @@ TEST(Program, ASecondLaunchBringsTheFirstOnesWindowForwardAndEnds) {
 TEST(Program, ListensToASoundFileInPlaceOfTheMicrophone) {
     ProgramHome home;
     const QString sound = home.dir.filePath(QStringLiteral("room.wav"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                                                         QStringLiteral("-c"), QStringLiteral("1"), sound,
-                                                         QStringLiteral("synth"), QStringLiteral("2"),
-                                                         QStringLiteral("pinknoise")}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+                                 QStringLiteral("-c"), QStringLiteral("1"), sound, QStringLiteral("synth"),
+                                 QStringLiteral("2"), QStringLiteral("pinknoise")}),
               0);
     QProcess app;
     app.setProcessEnvironment(home.environment());

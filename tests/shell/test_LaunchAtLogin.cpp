@@ -44,7 +44,6 @@ protected:
     }
 
     QString entry() const { return path(QStringLiteral("config/autostart/hushnow.desktop")); }
-
 };
 
 TEST_F(LaunchAtLoginTest, DefaultsToTheUsersAutostartFolderAndTheRunningProgram) {
@@ -89,13 +88,17 @@ TEST_F(LaunchAtLoginTest, StatusOfEntriesTheUserOrTheDesktopChanged) {
     const Case cases[] = {
         {"switched off by the desktop", QStringLiteral("[Desktop Entry]\nExec=%1\nHidden=true\n").arg(program),
          LoginItemStatus::notRegistered},
-        {"switched off by GNOME", QStringLiteral("[Desktop Entry]\nExec=%1\nX-GNOME-Autostart-enabled=false\n").arg(program),
+        {"switched off by GNOME",
+         QStringLiteral("[Desktop Entry]\nExec=%1\nX-GNOME-Autostart-enabled=false\n").arg(program),
          LoginItemStatus::notRegistered},
         {"program gone", QStringLiteral("[Desktop Entry]\nExec=%1\n").arg(path(QStringLiteral("gone/hushnow"))),
          LoginItemStatus::notFound},
-        {"program not executable", QStringLiteral("[Desktop Entry]\nExec=%1\n").arg(entry()), LoginItemStatus::notFound},
-        {"program found on the search path", QStringLiteral("[Desktop Entry]\nExec=sh -c true\n"), LoginItemStatus::enabled},
-        {"Exec in another group only", QStringLiteral("[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=%1\n").arg(program),
+        {"program not executable", QStringLiteral("[Desktop Entry]\nExec=%1\n").arg(entry()),
+         LoginItemStatus::notFound},
+        {"program found on the search path", QStringLiteral("[Desktop Entry]\nExec=sh -c true\n"),
+         LoginItemStatus::enabled},
+        {"Exec in another group only",
+         QStringLiteral("[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=%1\n").arg(program),
          LoginItemStatus::unknown},
         {"unterminated quote", QStringLiteral("[Desktop Entry]\nExec=\"%1\n").arg(program), LoginItemStatus::unknown},
     };

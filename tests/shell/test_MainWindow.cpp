@@ -162,7 +162,8 @@ TEST_F(MainWindowTest, ClosingItPutsTheApplicationBackInTheTrayAndKeepsTheWindow
     EXPECT_EQ(app.mainWindow(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(app.activationPolicy(), ActivationPolicy::regular);
-    EXPECT_EQ(changes, (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory, ActivationPolicy::regular}));
+    EXPECT_EQ(changes,
+              (std::vector{ActivationPolicy::regular, ActivationPolicy::accessory, ActivationPolicy::regular}));
 }
 
 TEST_F(MainWindowTest, ItsMenuBarHasTheApplicationAndWindowMenus) {
@@ -183,7 +184,7 @@ TEST_F(MainWindowTest, ItsMenuBarHasTheApplicationAndWindowMenus) {
         const char* shortcut;
     };
     const Item items[] = {
-        {appMenu, "About HushNow", ""},   {appMenu, "Hide HushNow", "Ctrl+H"}, {appMenu, "Quit HushNow", "Ctrl+Q"},
+        {appMenu, "About HushNow", ""},  {appMenu, "Hide HushNow", "Ctrl+H"}, {appMenu, "Quit HushNow", "Ctrl+Q"},
         {windowMenu, "Close", "Ctrl+W"}, {windowMenu, "Minimize", "Ctrl+M"},
     };
     for (const Item& item : items) {

@@ -64,8 +64,8 @@ TEST_F(PopoverTest, HangsUnderTheTrayIconWithinTheScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.popover()));
     const QRect frame = app.popover()->geometry();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                           << frame.height();
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_EQ(frame.top(), icon.bottom() + 1 + Popover::anchorGap);
     EXPECT_LE(frame.height(), available.height() - Popover::screenMargin);
     // As wide as the panel asks (the tray is at the right edge, so it is pushed left).
@@ -107,21 +107,20 @@ TEST_P(PopoverPlacement, FollowsTheTray) {
     EXPECT_EQ(Popover::placement(QSize(400, 600), c.anchor, c.pointer, available).topLeft(), c.topLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trays, PopoverPlacement,
-    ::testing::Values(
-        // Centred under an icon in a top tray.
-        PlacementCase{"topMiddle", QRect(900, 0, 24, 24), QPoint(), QPoint(711, 28)},
-        // Pushed in from the right edge.
-        PlacementCase{"topRight", QRect(1890, 0, 24, 24), QPoint(), QPoint(1520, 28)},
-        // Pushed in from the left edge.
-        PlacementCase{"topLeft", QRect(4, 0, 24, 24), QPoint(), QPoint(0, 28)},
-        // Above an icon in a bottom tray.
-        PlacementCase{"bottomRight", QRect(1890, 1050, 24, 24), QPoint(), QPoint(1520, 446)},
-        // No position from the tray: at the pointer.
-        PlacementCase{"pointer", QRect(), QPoint(1000, 10), QPoint(800, 14)},
-        PlacementCase{"pointerLow", QRect(), QPoint(1000, 1070), QPoint(800, 466)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trays, PopoverPlacement,
+                         ::testing::Values(
+                             // Centred under an icon in a top tray.
+                             PlacementCase{"topMiddle", QRect(900, 0, 24, 24), QPoint(), QPoint(711, 28)},
+                             // Pushed in from the right edge.
+                             PlacementCase{"topRight", QRect(1890, 0, 24, 24), QPoint(), QPoint(1520, 28)},
+                             // Pushed in from the left edge.
+                             PlacementCase{"topLeft", QRect(4, 0, 24, 24), QPoint(), QPoint(0, 28)},
+                             // Above an icon in a bottom tray.
+                             PlacementCase{"bottomRight", QRect(1890, 1050, 24, 24), QPoint(), QPoint(1520, 446)},
+                             // No position from the tray: at the pointer.
+                             PlacementCase{"pointer", QRect(), QPoint(1000, 10), QPoint(800, 14)},
+                             PlacementCase{"pointerLow", QRect(), QPoint(1000, 1070), QPoint(800, 466)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopoverTest, ItsTestButtonClosesItAndFlashesTheSign) {
     AppDelegate& app = launch();

@@ -58,31 +58,30 @@ TEST_P(StatusSymbol, ShowsWhatTheMonitorIsDoing) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, StatusSymbol,
-    ::testing::Values(
-        SymbolCase{"stopped", [](AppFixture&, AppDelegate&) {}, "ear", "Start Listening"},
-        SymbolCase{"running", [](AppFixture&, AppDelegate& app) { app.monitor().start(); }, "ear.and.waveform",
-                   "Pause Listening"},
-        SymbolCase{"triggered",
-                   [](AppFixture& f, AppDelegate& app) {
-                       app.monitor().start();
-                       f.makeRoomTrigger();
-                       ASSERT_TRUE(app.monitor().isTriggered());
-                   },
-                   "hand.raised.fill", "Pause Listening"},
-        SymbolCase{"permissionDenied",
-                   [](AppFixture& f, AppDelegate& app) {
-                       f.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
-                       app.monitor().start();
-                       ASSERT_EQ(app.monitor().status(), MonitorStatus::permissionDenied());
-                   },
-                   "ear.trianglebadge.exclamationmark", "Start Listening"},
-        SymbolCase{"failed",
-                   [](AppFixture& f, AppDelegate& app) {
-                       f.capture.startError = "the device went away";
-                       app.monitor().start();
-                       ASSERT_EQ(app.monitor().status().kind(), MonitorStatus::Kind::failed);
-                   },
-                   "ear.trianglebadge.exclamationmark", "Start Listening"}),
+    ::testing::Values(SymbolCase{"stopped", [](AppFixture&, AppDelegate&) {}, "ear", "Start Listening"},
+                      SymbolCase{"running", [](AppFixture&, AppDelegate& app) { app.monitor().start(); },
+                                 "ear.and.waveform", "Pause Listening"},
+                      SymbolCase{"triggered",
+                                 [](AppFixture& f, AppDelegate& app) {
+                                     app.monitor().start();
+                                     f.makeRoomTrigger();
+                                     ASSERT_TRUE(app.monitor().isTriggered());
+                                 },
+                                 "hand.raised.fill", "Pause Listening"},
+                      SymbolCase{"permissionDenied",
+                                 [](AppFixture& f, AppDelegate& app) {
+                                     f.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+                                     app.monitor().start();
+                                     ASSERT_EQ(app.monitor().status(), MonitorStatus::permissionDenied());
+                                 },
+                                 "ear.trianglebadge.exclamationmark", "Start Listening"},
+                      SymbolCase{"failed",
+                                 [](AppFixture& f, AppDelegate& app) {
+                                     f.capture.startError = "the device went away";
+                                     app.monitor().start();
+                                     ASSERT_EQ(app.monitor().status().kind(), MonitorStatus::Kind::failed);
+                                 },
+                                 "ear.trianglebadge.exclamationmark", "Start Listening"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using StatusReadout = AppFixture;
@@ -275,8 +274,8 @@ TEST_F(StatusReadout, SwitchingTheReadoutOffClearsItAtOnce) {
 
 TEST(StatusIconNumber, IsTheReadoutsFirstWordInWholeDecibels) {
     const std::pair<const char*, const char*> cases[] = {
-        {" -42.4 dBFS", "-42"}, {" -42.6 dBFS", "-43"}, {" +3 over", "+3"}, {" -12 under", "-12"},
-        {" 54  thr 60 dB SPL", "54"}, {" --", "--"}, {" -0.4 dBFS", "0"}, {" 58 dB SPL", "58"},
+        {" -42.4 dBFS", "-42"},       {" -42.6 dBFS", "-43"}, {" +3 over", "+3"},  {" -12 under", "-12"},
+        {" 54  thr 60 dB SPL", "54"}, {" --", "--"},          {" -0.4 dBFS", "0"}, {" 58 dB SPL", "58"},
     };
     for (const auto& [readout, number] : cases)
         EXPECT_EQ(StatusIcon::compactNumber(QString::fromUtf8(readout)), QString::fromUtf8(number)) << readout;

@@ -16,8 +16,10 @@ const std::string script = HUSHNOW_PULSE_DAEMON_SCRIPT;
 std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -29,8 +31,7 @@ int run(const std::string& command) {
 
 }  // namespace
 
-PulseTestServer::PulseTestServer(const std::string& name)
-    : folder_(std::string(HUSHNOW_PULSE_TEST_DIR) + "/" + name) {}
+PulseTestServer::PulseTestServer(const std::string& name) : folder_(std::string(HUSHNOW_PULSE_TEST_DIR) + "/" + name) {}
 
 PulseTestServer::~PulseTestServer() { stop(); }
 
@@ -53,9 +54,7 @@ int PulseTestServer::pactl(const std::string& arguments) const {
 
 bool SharedPulseServer::isConfigured() { return std::getenv("PULSE_SERVER") != nullptr; }
 
-int SharedPulseServer::pactl(const std::string& arguments) {
-    return run("pactl " + arguments + " >/dev/null 2>&1");
-}
+int SharedPulseServer::pactl(const std::string& arguments) { return run("pactl " + arguments + " >/dev/null 2>&1"); }
 
 std::uint32_t pulseDeviceId(const std::string& uid, const std::string& server) {
     PulseDeviceService service(server);

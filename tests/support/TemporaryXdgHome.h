@@ -11,7 +11,7 @@ namespace hushnow {
 // fresh temporary folder for one test, and puts the old values back after it.
 class TemporaryXdgHome : public ::testing::Test {
 public:
-    static QByteArray readFile(const QString& path);  // empty when missing
+    static QByteArray readFile(const QString& path);                      // empty when missing
     static void writeFile(const QString& path, const QByteArray& bytes);  // makes the folder
 
 protected:

@@ -149,11 +149,11 @@ TEST_F(HushNowAnalyzeTest, ATonePrintsWhatTheDetectorDefinitionGives) {
         const std::vector<float> samples = toneOnAndOff(c.rate, 0.5, 1.0, 1.5);
         writeWav(path("tone.wav"), samples, c.rate, c.channels);
 
-        const ToolRun run = analyze({QStringLiteral("--set"), QStringLiteral("input.weighting=flat"),
-                                 QStringLiteral("--set"), QStringLiteral("detector.mode=peak"),
-                                 QStringLiteral("--set"), QStringLiteral("detector.thresholdDb=-20"),
-                                 QStringLiteral("--set"), QStringLiteral("detector.holdOnMs=100"),
-                                 QStringLiteral("--set"), QStringLiteral("detector.holdOffMs=300"), path("tone.wav")});
+        const ToolRun run = analyze(
+            {QStringLiteral("--set"), QStringLiteral("input.weighting=flat"), QStringLiteral("--set"),
+             QStringLiteral("detector.mode=peak"), QStringLiteral("--set"), QStringLiteral("detector.thresholdDb=-20"),
+             QStringLiteral("--set"), QStringLiteral("detector.holdOnMs=100"), QStringLiteral("--set"),
+             QStringLiteral("detector.holdOffMs=300"), path("tone.wav")});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 
@@ -206,7 +206,7 @@ TEST_F(HushNowAnalyzeTest, APresetAndTrainedProfilesAreUsed) {
     const ToolRun plain = analyze({path("tone.wav")});
     const ToolRun preset = analyze({QStringLiteral("--preset"), QStringLiteral("fastcomp"), path("tone.wav")});
     const ToolRun trained = analyze({QStringLiteral("--set"), QStringLiteral("sidechain.mode=trained"),
-                                 QStringLiteral("--profiles"), path("profiles.json"), path("tone.wav")});
+                                     QStringLiteral("--profiles"), path("profiles.json"), path("tone.wav")});
     for (const ToolRun* run : {&plain, &preset, &trained}) {
         ASSERT_EQ(run->exitCode, 0) << run->err.toStdString();
         EXPECT_EQ(run->out.count(QLatin1Char('\n')), 1 + 30);
@@ -237,13 +237,17 @@ TEST_F(HushNowAnalyzeTest, WhatItCannotUseIsOneLineOnStderrAndStatusTwo) {
         {"missing recording", {path("absent.wav")}, "absent.wav"},
         {"not a recording", {path("notes.wav")}, "notes.wav"},
         {"unknown preset", {QStringLiteral("--preset"), QStringLiteral("loudest"), tone}, "unknown preset \"loudest\""},
-        {"unknown key", {QStringLiteral("--set"), QStringLiteral("detector.loudness=3"), tone},
+        {"unknown key",
+         {QStringLiteral("--set"), QStringLiteral("detector.loudness=3"), tone},
          "unknown setting \"detector.loudness\""},
-        {"number expected", {QStringLiteral("--set"), QStringLiteral("detector.thresholdDb=loud"), tone},
+        {"number expected",
+         {QStringLiteral("--set"), QStringLiteral("detector.thresholdDb=loud"), tone},
          "detector.thresholdDb takes a number"},
-        {"flag expected", {QStringLiteral("--set"), QStringLiteral("detector.autoMakeup=maybe"), tone},
+        {"flag expected",
+         {QStringLiteral("--set"), QStringLiteral("detector.autoMakeup=maybe"), tone},
          "detector.autoMakeup takes true, false, 1 or 0"},
-        {"enumeration expected", {QStringLiteral("--set"), QStringLiteral("detector.mode=loud"), tone},
+        {"enumeration expected",
+         {QStringLiteral("--set"), QStringLiteral("detector.mode=loud"), tone},
          "detector.mode takes one of peak, rms"},
         {"missing profiles", {QStringLiteral("--profiles"), path("absent.json"), tone}, "absent.json"},
         {"unreadable profiles", {QStringLiteral("--profiles"), path("junk.json"), tone}, "junk.json"},

@@ -109,8 +109,7 @@ std::optional<std::string> RecordingAnalysis::run(const RecordingAnalysisOptions
         framesDone += frames;
 
         // Every tick whose time the audio has reached: k/30 s <= frames / rate.
-        while (static_cast<double>(nextTick) * format.sampleRate <=
-               static_cast<double>(framesDone) * ticksPerSecond) {
+        while (static_cast<double>(nextTick) * format.sampleRate <= static_cast<double>(framesDone) * ticksPerSecond) {
             const double time = static_cast<double>(nextTick) / ticksPerSecond;
             clock.set(time);
             monitor.pump();

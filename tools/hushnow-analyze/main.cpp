@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
                 options.profilesFile = value;
             } else {
                 const auto equals = value.find('=');
-                if (equals == std::string::npos || equals == 0) return fail("--set takes KEY=VALUE, not \"" + value + "\"");
+                if (equals == std::string::npos || equals == 0)
+                    return fail("--set takes KEY=VALUE, not \"" + value + "\"");
                 options.assignments.emplace_back(value.substr(0, equals), value.substr(equals + 1));
             }
         } else if (argument.size() > 1 && argument[0] == '-') {

@@ -79,8 +79,8 @@ void PanelScene::play(int ticks, const std::function<double(int)>& levelDb) {
     for (int t = 0; t < ticks; ++t) {
         const float gain = static_cast<float>(std::pow(10.0, levelDb(t) / 20));
         for (int i = 0; i < framesPerTick; ++i, ++sample_)
-            buffer[static_cast<std::size_t>(i)] = gain * voice[static_cast<std::size_t>(sample_ % period)] +
-                                                  0.0005f * hiss(rng);
+            buffer[static_cast<std::size_t>(i)] =
+                gain * voice[static_cast<std::size_t>(sample_ % period)] + 0.0005f * hiss(rng);
         float* channels[] = {buffer.data()};
         monitor_->process(AudioBufferView{channels, 1, framesPerTick, rate});
         clock_.advance(1.0 / 30);

@@ -11,8 +11,8 @@
 namespace hushnow::snapshots {
 
 std::vector<LevelHistorySample> talkingRoom(int count, double thresholdDb, double ratio, double kneeDb) {
-    constexpr int holdOnTicks = 24;    // 800 ms at 30 per second
-    constexpr int holdOffTicks = 75;   // 2500 ms
+    constexpr int holdOnTicks = 24;   // 800 ms at 30 per second
+    constexpr int holdOffTicks = 75;  // 2500 ms
     std::mt19937 rng(7);
     std::normal_distribution<double> jitter(0, 1.5);
     std::vector<LevelHistorySample> history;

@@ -32,6 +32,7 @@
 #include "dsp/DetectionFilter.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/SampleData.h"
+#include "tools/hushnow-snapshots/Shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,60 +51,9 @@
 #include <memory>
 
 using namespace hushnow;
+using namespace snapshots;
 
 namespace {
-
-QDir outputDir;
-QString paletteName;
-
-// Lets animations (meter widths, the hint's fade) finish.
-void settle(int ms = 150) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// With HUSHNOW_SNAPSHOTS_GEOMETRY set, prints where every widget ended up, for
-// finding layout faults that a picture only hints at.
-void printGeometry(const QString& name, QWidget* root) {
-    if (!qEnvironmentVariableIsSet("HUSHNOW_SNAPSHOTS_GEOMETRY")) return;
-    std::printf("%s: window %dx%d, minimum %dx%d\n", qPrintable(name), root->width(), root->height(),
-                root->minimumSizeHint().width(), root->minimumSizeHint().height());
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const QPoint at = w->mapTo(root, QPoint());
-        std::printf("  %s %d,%d %dx%d\n", w->metaObject()->className(), at.x(), at.y(), w->width(), w->height());
-    }
-}
-
-void save(const QString& name, QWidget* shown) {
-    printGeometry(name, shown);
-    const QString file = outputDir.filePath(name + "-" + paletteName + ".png");
-    if (!shown->grab().save(file)) std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-    else std::printf("%s\n", qPrintable(file));
-}
-
-// Saves `content` on a window-coloured card with 16 pixels around it.
-void shoot(const QString& name, QWidget* content) {
-    QWidget card;
-    card.setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(&card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(content);
-    card.adjustSize();
-    card.setAttribute(Qt::WA_DontShowOnScreen);
-    card.show();
-    settle();
-    save(name, &card);
-}
-
-// Saves a window as it would open (the sheets).
-void shootWindow(const QString& name, std::unique_ptr<QWidget> window) {
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->show();
-    window->adjustSize();
-    settle();
-    save(name, window.get());
-}
 
 QWidget* column(std::initializer_list<QWidget*> children, int spacing = 8) {
     auto* w = new QWidget;
@@ -175,10 +125,10 @@ void transferCurves() {
                column({caption("auto make-up"), curve({-28, 4, 6, -12, makeup, false}, 220, 150)}),
                column({caption("ratio 1, threshold -80"), curve({-80, 1, 12, -50, 0, false}, 220, 150)})},
               16));
-    shoot("transfer-curve-detailed", row({curve({-28, 4, 6, -12, 0, true}, 420, 420),
-                                          curve({-40, 6, 12, -20, CompressorCurve::gainReductionDb(0, -40, 6, 12), true},
-                                                420, 420)},
-                                         16));
+    shoot("transfer-curve-detailed",
+          row({curve({-28, 4, 6, -12, 0, true}, 420, 420),
+               curve({-40, 6, 12, -20, CompressorCurve::gainReductionDb(0, -40, 6, 12), true}, 420, 420)},
+              16));
 }
 
 void sheet(Settings& settings) {
@@ -243,10 +193,9 @@ void spectra(Settings& settings) {
     for (DetectionFilterMode mode : allCases<DetectionFilterMode>()) {
         settings.setDetectionFilterMode(mode);
         const QString name = QString::fromUtf8(rawValue(mode).data(), static_cast<qsizetype>(rawValue(mode).size()));
-        shoot("spectrum-" + name,
-              row({column({graph(false, true, 600, 250), bands(true, 600)}, 6),
-                   column({caption("control panel"), graph(true, true, 348, 56)}, 6)},
-                  16));
+        shoot("spectrum-" + name, row({column({graph(false, true, 600, 250), bands(true, 600)}, 6),
+                                       column({caption("control panel"), graph(true, true, 348, 56)}, 6)},
+                                      16));
     }
     settings.setDetectionFilterMode(DetectionFilterMode::off);
     shoot("spectrum-empty", row({graph(false, false, 600, 250), graph(true, false, 348, 56)}, 16));
@@ -277,16 +226,15 @@ void controls(Settings& settings, InfoHint& hint) {
     auto* audition = new CheckBoxRow("Hear the frequency under the pointer", TextStyle::caption);
     audition->setSymbolName("headphones");
 
-    auto* threshold = new LabelledSlider("Threshold", -100, 0, [&settings](double v) {
-        return settings.displayLevel(v, true);
-    });
+    auto* threshold =
+        new LabelledSlider("Threshold", -100, 0, [&settings](double v) { return settings.displayLevel(v, true); });
     threshold->setRowLayout({.labelWidth = 80, .valueWidth = 90, .spacing = 8});
     threshold->setValue(-28);
     auto* highCut = new LabelledSlider("High cut", 500, 18000, ValueFormats::frequency, SliderScale::logarithmic);
     highCut->setRowLayout({.labelWidth = 60, .valueWidth = 62, .spacing = 8});
     highCut->setValue(3500);
-    auto* attack = new LabelledSlider("Attack", 1, 500, ValueFormats::milliseconds, SliderScale::linear,
-                                      ValueReadout::plain);
+    auto* attack =
+        new LabelledSlider("Attack", 1, 500, ValueFormats::milliseconds, SliderScale::linear, ValueReadout::plain);
     attack->setRowLayout({.labelWidth = 78, .valueWidth = 58, .spacing = 8});
     attack->setValue(50);
 
@@ -314,16 +262,17 @@ void controls(Settings& settings, InfoHint& hint) {
     symbols->setFixedHeight(symbolFlow->heightForWidth(348));
 
     auto* fallbackStrip = new InfoStrip(new InfoHint(symbols), "Point at anything to see what it does.");
-    hint.set("Ratio", "How hard what is over the threshold gets pulled down. At 4:1, four decibels of extra input buy "
-                      "one decibel of extra output. You can count the slope off the transfer curve.");
+    hint.set("Ratio",
+             "How hard what is over the threshold gets pulled down. At 4:1, four decibels of extra input buy "
+             "one decibel of extra output. You can count the slope off the transfer curve.");
     auto* hintStrip = new InfoStrip(&hint, "Point at anything to see what it does.");
 
-    auto* panel = column({detector, circuit, display, row({on, off, link, enlarge}, 14), row({check, sign}, 14), audition,
-                          new Divider, threshold, highCut, attack, row({caption("readout, hovered:"), hovered}),
-                          row({caption("readout, editing:"), editing}), caption("profile chips in 300 pixels:"), chips,
-                          caption("every symbol, then an unknown name (falls back to the ear):"), symbols,
-                          fallbackStrip, hintStrip},
-                         8);
+    auto* panel = column(
+        {detector, circuit, display, row({on, off, link, enlarge}, 14), row({check, sign}, 14), audition, new Divider,
+         threshold, highCut, attack, row({caption("readout, hovered:"), hovered}),
+         row({caption("readout, editing:"), editing}), caption("profile chips in 300 pixels:"), chips,
+         caption("every symbol, then an unknown name (falls back to the ear):"), symbols, fallbackStrip, hintStrip},
+        8);
     panel->setFixedWidth(420);
 
     // The hover face needs the pointer over the readout, the editing face a double click.
@@ -435,7 +384,8 @@ void controlPanels() {
         shootPanel("panel-denied", scene);
     }
     {
-        snapshots::PanelScene scene(MicrophoneAuthorization::authorized, {.startError = std::nullopt, .serverUnreachable = true, .running = false});
+        snapshots::PanelScene scene(MicrophoneAuthorization::authorized,
+                                    {.startError = std::nullopt, .serverUnreachable = true, .running = false});
         scene.monitor().start();
         shootPanel("panel-failed", scene);
     }
@@ -497,7 +447,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     Settings settings(scratch.filePath("settings.json"));
 
-    for (const auto& [name, palette] : {std::pair{"light", Theme::lightPalette()}, std::pair{"dark", Theme::darkPalette()}}) {
+    for (const auto& [name, palette] :
+         {std::pair{"light", Theme::lightPalette()}, std::pair{"dark", Theme::darkPalette()}}) {
         paletteName = name;
         QApplication::setPalette(palette);
         InfoHint hint;
@@ -509,6 +460,7 @@ int main(int argc, char** argv) {
         controls(settings, hint);
         rollingDigits();
         controlPanels();
+        // Each main-window view adds its scenes here.
     }
     return 0;
 }

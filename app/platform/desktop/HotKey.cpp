@@ -54,15 +54,16 @@ public:
         if (eventType != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
-        case XCB_KEY_PRESS: {
-            const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-            return owner_.keyPressed(key->detail, key->state, key->time);
-        }
-        case XCB_KEY_RELEASE: {
-            const auto* key = static_cast<const xcb_key_release_event_t*>(message);
-            return owner_.keyReleased(key->detail, key->time);
-        }
-        default: return false;
+            case XCB_KEY_PRESS: {
+                const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+                return owner_.keyPressed(key->detail, key->state, key->time);
+            }
+            case XCB_KEY_RELEASE: {
+                const auto* key = static_cast<const xcb_key_release_event_t*>(message);
+                return owner_.keyReleased(key->detail, key->time);
+            }
+            default:
+                return false;
         }
     }
 

@@ -12,7 +12,7 @@ namespace VirtualKeys {
 
 inline constexpr std::uint32_t command = 0x100;  // Super here
 inline constexpr std::uint32_t shift = 0x200;
-inline constexpr std::uint32_t option = 0x800;   // Alt here
+inline constexpr std::uint32_t option = 0x800;  // Alt here
 inline constexpr std::uint32_t control = 0x1000;
 inline constexpr std::uint32_t allModifiers = command | shift | option | control;
 

@@ -56,8 +56,10 @@ X11ModifierMasks X11Keyboard::modifierMasks() const {
             }
         }
     }
-    if (alt) masks.alt = alt;
-    else if (meta) masks.alt = meta;
+    if (alt)
+        masks.alt = alt;
+    else if (meta)
+        masks.alt = meta;
     if (super) masks.super = super;
     masks.numLock = numLock;
     return masks;

@@ -70,8 +70,8 @@ void CheckBoxRow::paintEvent(QPaintEvent*) {
         tick.moveTo(box.left() + s * 0.24, box.top() + s * 0.52);
         tick.lineTo(box.left() + s * 0.43, box.top() + s * 0.72);
         tick.lineTo(box.left() + s * 0.77, box.top() + s * 0.3);
-        p.setPen(QPen(QColor(255, 255, 255, static_cast<int>(255 * dim)), 1.8, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(
+            QPen(QColor(255, 255, 255, static_cast<int>(255 * dim)), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     } else {
@@ -86,7 +86,8 @@ void CheckBoxRow::paintEvent(QPaintEvent*) {
     }
 
     double x = box.right() + gap;
-    const QColor textColor = isEnabled() ? Theme::color(ThemeColor::primary, pal) : Theme::color(ThemeColor::tertiary, pal);
+    const QColor textColor =
+        isEnabled() ? Theme::color(ThemeColor::primary, pal) : Theme::color(ThemeColor::tertiary, pal);
     if (!symbolName_.isEmpty()) {
         const double ss = symbolSize();
         Symbols::draw(p, QRectF(x, (height() - ss) / 2, ss, ss), symbolName_, textColor, ss);

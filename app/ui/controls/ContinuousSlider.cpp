@@ -98,8 +98,8 @@ void ContinuousSlider::paintEvent(QPaintEvent*) {
     const double cy = height() / 2.0;
     const double cx = knobCentreX();
 
-    const QRectF track(knobDiameter / 2 - trackHeight / 2, cy - trackHeight / 2,
-                       width() - knobDiameter + trackHeight, trackHeight);
+    const QRectF track(knobDiameter / 2 - trackHeight / 2, cy - trackHeight / 2, width() - knobDiameter + trackHeight,
+                       trackHeight);
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, trackHeight / 2, trackHeight / 2);
     p.fillPath(trackPath, Theme::color(ThemeColor::primary, pal, Theme::isDark(pal) ? 0.22 : 0.14));
@@ -153,15 +153,28 @@ void ContinuousSlider::wheelEvent(QWheelEvent* event) {
 
 void ContinuousSlider::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down: nudge(-0.01); break;
-    case Qt::Key_Right:
-    case Qt::Key_Up: nudge(0.01); break;
-    case Qt::Key_PageDown: nudge(-0.1); break;
-    case Qt::Key_PageUp: nudge(0.1); break;
-    case Qt::Key_Home: editTo(lower_); break;
-    case Qt::Key_End: editTo(upper_); break;
-    default: return QWidget::keyPressEvent(event);
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            nudge(-0.01);
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            nudge(0.01);
+            break;
+        case Qt::Key_PageDown:
+            nudge(-0.1);
+            break;
+        case Qt::Key_PageUp:
+            nudge(0.1);
+            break;
+        case Qt::Key_Home:
+            editTo(lower_);
+            break;
+        case Qt::Key_End:
+            editTo(upper_);
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
     }
     event->accept();
 }

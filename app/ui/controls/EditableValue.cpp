@@ -26,17 +26,21 @@ QFont readoutFont() { return Theme::monospacedFont(TextStyle::caption2); }
 }  // namespace
 
 EditableValue::EditableValue(double value, double lower, double upper, Format format, QWidget* parent)
-    : QWidget(parent), value_(value), lower_(lower), upper_(upper), format_(std::move(format)),
+    : QWidget(parent),
+      value_(value),
+      lower_(lower),
+      upper_(upper),
+      format_(std::move(format)),
       field_(new QLineEdit(this)) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     field_->setFont(readoutFont());
     field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field_->setPlaceholderText(QString());
-    field_->setStyleSheet(QStringLiteral(
-        "QLineEdit { border: 1px solid palette(mid); border-radius: 4px; padding: 0px 3px;"
-        " background: palette(base); color: palette(text); }"
-        "QLineEdit:focus { border: 1px solid palette(highlight); }"));
+    field_->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid palette(mid); border-radius: 4px; padding: 0px 3px;"
+                       " background: palette(base); color: palette(text); }"
+                       "QLineEdit:focus { border: 1px solid palette(highlight); }"));
     field_->hide();
     field_->installEventFilter(this);
     connect(field_, &QLineEdit::returnPressed, this, &EditableValue::commit);
@@ -117,8 +121,10 @@ QRectF EditableValue::readoutRect() const {
     const double w = std::min<double>(fm.horizontalAdvance(displayText()) + 2 * horizontalPadding, width());
     const double h = fm.height() + 2 * verticalPadding;
     double x = 0;
-    if (alignment_ & Qt::AlignRight) x = width() - w;
-    else if (alignment_ & Qt::AlignHCenter) x = (width() - w) / 2;
+    if (alignment_ & Qt::AlignRight)
+        x = width() - w;
+    else if (alignment_ & Qt::AlignHCenter)
+        x = (width() - w) / 2;
     return QRectF(x, (height() - h) / 2, w, h);
 }
 
@@ -153,8 +159,8 @@ void EditableValue::paintEvent(QPaintEvent*) {
     p.setPen(Theme::color(ThemeColor::secondary, palette()));
     const QRectF textRect = r.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     // A box too narrow for the text shows its start rather than cutting both ends.
-    const QString text = QFontMetrics(readoutFont()).elidedText(displayText(), Qt::ElideRight,
-                                                                static_cast<int>(std::ceil(textRect.width())));
+    const QString text = QFontMetrics(readoutFont())
+                             .elidedText(displayText(), Qt::ElideRight, static_cast<int>(std::ceil(textRect.width())));
     p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 

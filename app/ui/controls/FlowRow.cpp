@@ -54,9 +54,7 @@ int FlowRow::count() const { return static_cast<int>(items_.size()); }
 
 QLayoutItem* FlowRow::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
 
-QLayoutItem* FlowRow::takeAt(int index) {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-}
+QLayoutItem* FlowRow::takeAt(int index) { return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr; }
 
 Qt::Orientations FlowRow::expandingDirections() const { return {}; }
 

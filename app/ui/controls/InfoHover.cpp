@@ -22,8 +22,10 @@ void InfoHover::leave() {
 
 bool InfoHover::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent()) {
-        if (event->type() == QEvent::Enter) enter();
-        else if (event->type() == QEvent::Leave) leave();
+        if (event->type() == QEvent::Enter)
+            enter();
+        else if (event->type() == QEvent::Leave)
+            leave();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -30,11 +30,16 @@ void limitToTwoLines(TextLabel* label) {
 }  // namespace
 
 InfoStrip::InfoStrip(InfoHint* hint, QString fallback, QWidget* parent)
-    : QWidget(parent), hint_(hint), fallback_(std::move(fallback)), content_(new QWidget(this)),
-      title_(new TextLabel({}, TextStyle::callout)), detail_(new TextLabel({}, TextStyle::callout, ThemeColor::secondary)),
+    : QWidget(parent),
+      hint_(hint),
+      fallback_(std::move(fallback)),
+      content_(new QWidget(this)),
+      title_(new TextLabel({}, TextStyle::callout)),
+      detail_(new TextLabel({}, TextStyle::callout, ThemeColor::secondary)),
       symbol_(new SymbolLabel(QStringLiteral("info.circle"), TextStyle::callout)),
       fallbackLabel_(new TextLabel(fallback_, TextStyle::callout, ThemeColor::tertiary)),
-      fade_(new QGraphicsOpacityEffect(content_)), fadeAnimation_(new QPropertyAnimation(fade_, "opacity", this)) {
+      fade_(new QGraphicsOpacityEffect(content_)),
+      fadeAnimation_(new QPropertyAnimation(fade_, "opacity", this)) {
     setMinimumHeight(stripHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     title_->setStyle(TextStyle::callout, QFont::DemiBold);

@@ -8,7 +8,10 @@ namespace hushnow {
 
 LabelledSlider::LabelledSlider(const QString& label, double lower, double upper, EditableValue::Format format,
                                SliderScale scale, ValueReadout readout, QWidget* parent)
-    : QWidget(parent), value_(lower), format_(std::move(format)), label_(new TextLabel(label, TextStyle::caption)),
+    : QWidget(parent),
+      value_(lower),
+      format_(std::move(format)),
+      label_(new TextLabel(label, TextStyle::caption)),
       slider_(new ContinuousSlider(lower, upper, scale)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -51,8 +51,10 @@ void LinkButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QColor c = Theme::color(ThemeColor::accent, palette());
-    if (!isEnabled()) c = Theme::color(ThemeColor::tertiary, palette());
-    else if (isDown()) c = Theme::withOpacity(c, 0.6);
+    if (!isEnabled())
+        c = Theme::color(ThemeColor::tertiary, palette());
+    else if (isDown())
+        c = Theme::withOpacity(c, 0.6);
     double x = 1;
     if (!symbolName_.isEmpty()) {
         const double s = symbolSize();

@@ -38,13 +38,17 @@ std::vector<qsizetype> RollingText::counterparts(const QString& from, const QStr
     std::vector<qsizetype> result(static_cast<std::size_t>(to.size()), -1);
     // A sign both numbers start with stays where it is, though the digits
     // after it grew or shrank by one; the rest meet from the right.
-    auto signedNumber = [](const QString& t) { return t.size() > 1 && (t[0] == u'-' || t[0] == u'+') && t[1].isDigit(); };
+    auto signedNumber = [](const QString& t) {
+        return t.size() > 1 && (t[0] == u'-' || t[0] == u'+') && t[1].isDigit();
+    };
     const bool keepSign = signedNumber(to) && signedNumber(from) && from.front() == to.front();
     const qsizetype offset = from.size() - to.size();
     for (qsizetype i = 0; i < to.size(); ++i) {
         const qsizetype j = i + offset;
-        if (keepSign && i == 0) result.front() = 0;
-        else if (j >= (keepSign ? 1 : 0)) result[static_cast<std::size_t>(i)] = j;
+        if (keepSign && i == 0)
+            result.front() = 0;
+        else if (j >= (keepSign ? 1 : 0))
+            result[static_cast<std::size_t>(i)] = j;
     }
     return result;
 }

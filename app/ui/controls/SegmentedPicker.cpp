@@ -21,7 +21,8 @@ QFont segmentFont(bool selected) { return Theme::font(TextStyle::callout, select
 
 }  // namespace
 
-SegmentedPicker::SegmentedPicker(QStringList segments, QWidget* parent) : QWidget(parent), segments_(std::move(segments)) {
+SegmentedPicker::SegmentedPicker(QStringList segments, QWidget* parent)
+    : QWidget(parent), segments_(std::move(segments)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -165,9 +166,12 @@ void SegmentedPicker::leaveEvent(QEvent* event) {
 }
 
 void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Left) choose(current_ - 1);
-    else if (event->key() == Qt::Key_Right) choose(current_ + 1);
-    else return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Left)
+        choose(current_ - 1);
+    else if (event->key() == Qt::Key_Right)
+        choose(current_ + 1);
+    else
+        return QWidget::keyPressEvent(event);
     event->accept();
 }
 

@@ -16,9 +16,7 @@ void TextLabel::setStyle(TextStyle style, QFont::Weight weight) { setFont(Theme:
 
 void TextLabel::setStyle(TextStyle style) { setFont(Theme::font(style)); }
 
-void TextLabel::setMonospaced(TextStyle style, QFont::Weight weight) {
-    setFont(Theme::monospacedFont(style, weight));
-}
+void TextLabel::setMonospaced(TextStyle style, QFont::Weight weight) { setFont(Theme::monospacedFont(style, weight)); }
 
 void TextLabel::setColorRole(ThemeColor role) {
     if (role == role_) return;

@@ -8,7 +8,8 @@ QString printf(const char* format, double value) { return QString::asprintf(form
 
 QString milliseconds(double ms) {
     const double truncated = std::trunc(ms);
-    return QStringLiteral("%1 ms").arg(std::isfinite(truncated) ? QString::number(truncated, 'f', 0) : QString::number(ms));
+    return QStringLiteral("%1 ms").arg(std::isfinite(truncated) ? QString::number(truncated, 'f', 0)
+                                                                : QString::number(ms));
 }
 
 QString frequency(double hz) {

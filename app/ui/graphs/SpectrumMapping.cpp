@@ -61,21 +61,24 @@ std::vector<SpectrumMapping::Shade> SpectrumMapping::bandShading(DetectionFilter
         shades.push_back({left, std::max(x(toHz, width), left + 1), opacity});
     };
     switch (mode) {
-    case DetectionFilterMode::trained: {
-        if (!weights) break;
-        const auto& edges = DetectionBands::edges();
-        const std::size_t count = std::min<std::size_t>(weights->size(), DetectionBands::count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const double w = (*weights)[i];
-            if (w > 0.01) span(edges[i], edges[i + 1], std::min(w * 0.26 + 0.06, 1.0));
+        case DetectionFilterMode::trained: {
+            if (!weights) break;
+            const auto& edges = DetectionBands::edges();
+            const std::size_t count = std::min<std::size_t>(weights->size(), DetectionBands::count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const double w = (*weights)[i];
+                if (w > 0.01) span(edges[i], edges[i + 1], std::min(w * 0.26 + 0.06, 1.0));
+            }
+            break;
         }
-        break;
-    }
-    case DetectionFilterMode::voice: span(300, 3500, 0.12); break;
-    case DetectionFilterMode::custom:
-        if (lowpassHz > highpassHz) span(highpassHz, lowpassHz, 0.12);
-        break;
-    case DetectionFilterMode::off: break;
+        case DetectionFilterMode::voice:
+            span(300, 3500, 0.12);
+            break;
+        case DetectionFilterMode::custom:
+            if (lowpassHz > highpassHz) span(highpassHz, lowpassHz, 0.12);
+            break;
+        case DetectionFilterMode::off:
+            break;
     }
     return shades;
 }
@@ -84,7 +87,8 @@ std::vector<QPointF> SpectrumMapping::profileCurve(const std::vector<float>& wei
     std::vector<QPointF> points;
     const auto& centers = DetectionBands::centers();
     const std::size_t count = std::min<std::size_t>(weights.size(), DetectionBands::count);
-    for (std::size_t i = 0; i < count; ++i) points.emplace_back(x(centers[i], width), y(weights[i] * 84.0 - 90, height));
+    for (std::size_t i = 0; i < count; ++i)
+        points.emplace_back(x(centers[i], width), y(weights[i] * 84.0 - 90, height));
     return points;
 }
 

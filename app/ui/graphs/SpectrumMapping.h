@@ -48,7 +48,8 @@ struct SpectrumMapping {
     // The trained profiles' weights as a curve: weight 1 at -6 dB, 0 at -90.
     static std::vector<QPointF> profileCurve(const std::vector<float>& weights, double width, double height);
     // The side-chain filter's response, its 0 dB line 12 dB below the top.
-    static std::vector<QPointF> filterCurve(const std::function<double(double)>& responseDb, double width, double height);
+    static std::vector<QPointF> filterCurve(const std::function<double(double)>& responseDb, double width,
+                                            double height);
 
     // "100", "1k", "10k".
     static QString labelText(double hz);

@@ -56,7 +56,8 @@ std::vector<QPointF> TransferCurvePlot::curve(double thresholdDb, double ratio, 
     return points;
 }
 
-std::optional<QPointF> TransferCurvePlot::liveDot(double inputDb, double thresholdDb, double ratio, double kneeDb) const {
+std::optional<QPointF> TransferCurvePlot::liveDot(double inputDb, double thresholdDb, double ratio,
+                                                  double kneeDb) const {
     if (!(inputDb > low_)) return std::nullopt;
     return QPointF(x(inputDb), y(CompressorCurve::outputDb(inputDb, thresholdDb, ratio, kneeDb)));
 }

@@ -21,9 +21,12 @@ struct EnumTable<MainTab> {
 // The symbol image beside the tab's title.
 constexpr std::string_view symbolName(MainTab tab) {
     switch (tab) {
-    case MainTab::home: return "waveform.path.ecg";
-    case MainTab::train: return "waveform.badge.plus";
-    case MainTab::settings: return "gearshape";
+        case MainTab::home:
+            return "waveform.path.ecg";
+        case MainTab::train:
+            return "waveform.badge.plus";
+        case MainTab::settings:
+            return "gearshape";
     }
     return "waveform.path.ecg";
 }

@@ -10,10 +10,8 @@ namespace hushnow {
 
 const std::vector<BallisticsBlock::RowSpec>& BallisticsBlock::rows() {
     static const std::vector<RowSpec> specs{
-        {Row::attack, "Attack", 1, 500,
-         "How fast the detector chases a rise. Short attack reacts to a single shout."},
-        {Row::release, "Release", 50, 3000,
-         "How fast it falls back. Long release keeps the meter up through a pause."},
+        {Row::attack, "Attack", 1, 500, "How fast the detector chases a rise. Short attack reacts to a single shout."},
+        {Row::release, "Release", 50, 3000, "How fast it falls back. Long release keeps the meter up through a pause."},
         {Row::rmsWindow, "RMS window", 50, 1000, "Averaging window for the energy calculation."},
         {Row::showAfter, "Show after", 0, 5000, "Extra time over threshold before the sign appears."},
         {Row::hideAfter, "Hide after", 0, 10000, "How long the sign stays once the room is quiet again."},
@@ -50,22 +48,37 @@ bool BallisticsBlock::isRowShown(Row row) const { return !slider(row)->isHidden(
 
 double BallisticsBlock::value(Row row) const {
     switch (row) {
-    case Row::attack: return settings_.attackMs();
-    case Row::release: return settings_.releaseMs();
-    case Row::rmsWindow: return settings_.rmsWindowMs();
-    case Row::showAfter: return settings_.holdOnMs();
-    case Row::hideAfter: return settings_.holdOffMs();
+        case Row::attack:
+            return settings_.attackMs();
+        case Row::release:
+            return settings_.releaseMs();
+        case Row::rmsWindow:
+            return settings_.rmsWindowMs();
+        case Row::showAfter:
+            return settings_.holdOnMs();
+        case Row::hideAfter:
+            return settings_.holdOffMs();
     }
     return 0;
 }
 
 void BallisticsBlock::setValue(Row row, double value) {
     switch (row) {
-    case Row::attack: settings_.setAttackMs(value); return;
-    case Row::release: settings_.setReleaseMs(value); return;
-    case Row::rmsWindow: settings_.setRmsWindowMs(value); return;
-    case Row::showAfter: settings_.setHoldOnMs(value); return;
-    case Row::hideAfter: settings_.setHoldOffMs(value); return;
+        case Row::attack:
+            settings_.setAttackMs(value);
+            return;
+        case Row::release:
+            settings_.setReleaseMs(value);
+            return;
+        case Row::rmsWindow:
+            settings_.setRmsWindowMs(value);
+            return;
+        case Row::showAfter:
+            settings_.setHoldOnMs(value);
+            return;
+        case Row::hideAfter:
+            settings_.setHoldOffMs(value);
+            return;
     }
 }
 

@@ -38,8 +38,9 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(blockSpacing);
-    for (QWidget* block : std::initializer_list<QWidget*>{header_, new Divider, scope_, readout_, new Divider, threshold_,
-                                                          detector_, circuit_, ballistics_, new Divider, footer()})
+    for (QWidget* block :
+         std::initializer_list<QWidget*>{header_, new Divider, scope_, readout_, new Divider, threshold_, detector_,
+                                         circuit_, ballistics_, new Divider, footer()})
         column->addWidget(block);
     column->addStretch(1);
 

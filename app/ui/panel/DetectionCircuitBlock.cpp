@@ -54,6 +54,8 @@ void DetectionCircuitBlock::refreshReadout() {
     unfiltered_->setText("unfiltered " + settings_.displayLevel(monitor_.snapshot().rawEnvelopeDb, true));
 }
 
-QString DetectionCircuitBlock::unfilteredText() const { return unfiltered_->isHidden() ? QString() : unfiltered_->text(); }
+QString DetectionCircuitBlock::unfilteredText() const {
+    return unfiltered_->isHidden() ? QString() : unfiltered_->text();
+}
 
 }  // namespace hushnow

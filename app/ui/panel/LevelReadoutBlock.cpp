@@ -72,8 +72,8 @@ LevelReadoutBlock::LevelReadoutBlock(Settings& settings, AudioMonitor& monitor, 
 
     auto* reductionRow = new QHBoxLayout;
     reductionRow->setSpacing(6);
-    reductionRow->addWidget(new TextLabel(QStringLiteral("Would-be gain reduction"), TextStyle::caption2,
-                                          ThemeColor::secondary));
+    reductionRow->addWidget(
+        new TextLabel(QStringLiteral("Would-be gain reduction"), TextStyle::caption2, ThemeColor::secondary));
     reduction_->setFixedHeight(8);
     reductionRow->addWidget(reduction_, 1);
     reductionValue_->setMonospaced(TextStyle::caption2);

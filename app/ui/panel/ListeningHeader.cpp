@@ -51,8 +51,10 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
     toggle_->setAccessibleName(QStringLiteral("Listening"));
     row->addWidget(toggle_);
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
-        if (on) monitor_.start();
-        else monitor_.stop();
+        if (on)
+            monitor_.start();
+        else
+            monitor_.stop();
         // The switch shows what the monitor did, not what was asked: a
         // refused microphone leaves it off.
         refresh();
@@ -65,12 +67,15 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
 QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered) {
     const QString shortcut = PlatformTexts::shortcut();
     switch (status.kind()) {
-    case MonitorStatus::Kind::stopped: return "Paused" + separator + shortcut + " to start";
-    case MonitorStatus::Kind::running:
-        if (triggered) return "Overlay showing" + separator + shortcut + " to clear it";
-        return "Listening" + separator + shortcut + " to stop";
-    case MonitorStatus::Kind::permissionDenied: return QStringLiteral("Microphone access denied");
-    case MonitorStatus::Kind::failed: return "Error: " + QString::fromStdString(status.message());
+        case MonitorStatus::Kind::stopped:
+            return "Paused" + separator + shortcut + " to start";
+        case MonitorStatus::Kind::running:
+            if (triggered) return "Overlay showing" + separator + shortcut + " to clear it";
+            return "Listening" + separator + shortcut + " to stop";
+        case MonitorStatus::Kind::permissionDenied:
+            return QStringLiteral("Microphone access denied");
+        case MonitorStatus::Kind::failed:
+            return "Error: " + QString::fromStdString(status.message());
     }
     return {};
 }

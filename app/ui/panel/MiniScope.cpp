@@ -10,7 +10,10 @@
 namespace hushnow {
 
 MiniScope::MiniScope(Settings& settings, AudioMonitor& monitor, QWidget* parent)
-    : QWidget(parent), monitor_(monitor), level_(new LevelScopeGraph(settings)), spectrum_(new SpectrumGraph(settings)) {
+    : QWidget(parent),
+      monitor_(monitor),
+      level_(new LevelScopeGraph(settings)),
+      spectrum_(new SpectrumGraph(settings)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);

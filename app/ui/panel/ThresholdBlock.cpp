@@ -40,7 +40,8 @@ ThresholdBlock::ThresholdBlock(Settings& settings, AudioMonitor& monitor, QWidge
     auto* below = new QHBoxLayout;
     below->addWidget(room_);
     below->addStretch(1);
-    below->addWidget(new TextLabel(QStringLiteral("quiet \u2190 \u2192 loud"), TextStyle::caption2, ThemeColor::tertiary));
+    below->addWidget(
+        new TextLabel(QStringLiteral("quiet \u2190 \u2192 loud"), TextStyle::caption2, ThemeColor::tertiary));
     column->addLayout(below);
 
     connect(slider_, &ContinuousSlider::valueEdited, this, [this](double v) { settings_.setThresholdDb(v); });

@@ -40,12 +40,16 @@ QWidget* labelledValue(const QString& label, TextLabel*& value) {
 }  // namespace
 
 TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelopeDb, QWidget* parent)
-    : QDialog(parent), settings_(settings), envelopeDb_(std::move(envelopeDb)), curve_(new TransferCurveView),
+    : QDialog(parent),
+      settings_(settings),
+      envelopeDb_(std::move(envelopeDb)),
+      curve_(new TransferCurveView),
       threshold_(new LabelledSlider(QStringLiteral("Threshold"), -100, 0,
                                     [](double v) { return ValueFormats::printf("%.1f dBFS", v); })),
       ratio_(new LabelledSlider(QStringLiteral("Ratio"), 1, 20,
                                 [](double v) { return ValueFormats::printf("%.1f :1", v); })),
-      knee_(new LabelledSlider(QStringLiteral("Knee"), 0, 24, [](double v) { return ValueFormats::printf("%.0f dB", v); })),
+      knee_(new LabelledSlider(QStringLiteral("Knee"), 0, 24,
+                               [](double v) { return ValueFormats::printf("%.0f dB", v); })),
       explanation_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)) {
     setModal(true);
     setWindowTitle(QStringLiteral("Transfer curve"));
@@ -105,7 +109,8 @@ TransferCurveSheet::Readouts TransferCurveSheet::readouts(double envelopeDb, dou
     const QString dash = QStringLiteral("--");
     return {
         silent ? dash : ValueFormats::printf("%.1f dB", envelopeDb),
-        silent ? dash : ValueFormats::printf("%.1f dB", CompressorCurve::outputDb(envelopeDb, thresholdDb, ratio, kneeDb)),
+        silent ? dash
+               : ValueFormats::printf("%.1f dB", CompressorCurve::outputDb(envelopeDb, thresholdDb, ratio, kneeDb)),
         ValueFormats::printf("%.1f dB", CompressorCurve::gainReductionDb(envelopeDb, thresholdDb, ratio, kneeDb)),
     };
 }
@@ -114,8 +119,9 @@ QString TransferCurveSheet::explanation(double ratio, double kneeDb) {
     const QString r = QString::asprintf("%.1f", ratio);
     const double knee = std::trunc(kneeDb);
     const QString k = std::isfinite(knee) ? QString::number(static_cast<long long>(knee)) : QString::number(kneeDb);
-    return QStringLiteral("Below the threshold the curve sits on the dashed unity line: what goes in comes out. Above "
-                          "it the curve flattens to the ratio, so at ") +
+    return QStringLiteral(
+               "Below the threshold the curve sits on the dashed unity line: what goes in comes out. Above "
+               "it the curve flattens to the ratio, so at ") +
            r + QStringLiteral(":1 every ") + r +
            QStringLiteral(" dB of extra input buys one dB of extra output. The knee rounds the corner over ") + k +
            QStringLiteral(" dB instead of bending sharply.");

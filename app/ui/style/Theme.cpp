@@ -17,14 +17,22 @@ struct SignalColor {
 // The system's signal colours, each tuned a little brighter for dark backgrounds.
 SignalColor signalColor(ThemeColor role) {
     switch (role) {
-    case ThemeColor::green: return {qRgb(52, 199, 89), qRgb(48, 209, 88)};
-    case ThemeColor::yellow: return {qRgb(255, 204, 0), qRgb(255, 214, 10)};
-    case ThemeColor::orange: return {qRgb(255, 149, 0), qRgb(255, 159, 10)};
-    case ThemeColor::red: return {qRgb(255, 59, 48), qRgb(255, 69, 58)};
-    case ThemeColor::blue: return {qRgb(0, 122, 255), qRgb(10, 132, 255)};
-    case ThemeColor::purple: return {qRgb(175, 82, 222), qRgb(191, 90, 242)};
-    case ThemeColor::teal: return {qRgb(48, 176, 199), qRgb(64, 200, 224)};
-    default: return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        case ThemeColor::green:
+            return {qRgb(52, 199, 89), qRgb(48, 209, 88)};
+        case ThemeColor::yellow:
+            return {qRgb(255, 204, 0), qRgb(255, 214, 10)};
+        case ThemeColor::orange:
+            return {qRgb(255, 149, 0), qRgb(255, 159, 10)};
+        case ThemeColor::red:
+            return {qRgb(255, 59, 48), qRgb(255, 69, 58)};
+        case ThemeColor::blue:
+            return {qRgb(0, 122, 255), qRgb(10, 132, 255)};
+        case ThemeColor::purple:
+            return {qRgb(175, 82, 222), qRgb(191, 90, 242)};
+        case ThemeColor::teal:
+            return {qRgb(48, 176, 199), qRgb(64, 200, 224)};
+        default:
+            return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
     }
 }
 
@@ -32,17 +40,28 @@ SignalColor signalColor(ThemeColor role) {
 
 int Theme::pixelSize(TextStyle style) {
     switch (style) {
-    case TextStyle::largeTitle: return 26;
-    case TextStyle::title: return 22;
-    case TextStyle::title2: return 17;
-    case TextStyle::title3: return 15;
-    case TextStyle::headline: return 13;
-    case TextStyle::body: return 13;
-    case TextStyle::callout: return 12;
-    case TextStyle::subheadline: return 11;
-    case TextStyle::footnote: return 10;
-    case TextStyle::caption: return 10;
-    case TextStyle::caption2: return 10;
+        case TextStyle::largeTitle:
+            return 26;
+        case TextStyle::title:
+            return 22;
+        case TextStyle::title2:
+            return 17;
+        case TextStyle::title3:
+            return 15;
+        case TextStyle::headline:
+            return 13;
+        case TextStyle::body:
+            return 13;
+        case TextStyle::callout:
+            return 12;
+        case TextStyle::subheadline:
+            return 11;
+        case TextStyle::footnote:
+            return 10;
+        case TextStyle::caption:
+            return 10;
+        case TextStyle::caption2:
+            return 10;
     }
     return 13;
 }
@@ -51,9 +70,7 @@ QFont Theme::font(TextStyle style) {
     return font(style, style == TextStyle::headline ? QFont::DemiBold : QFont::Normal);
 }
 
-QFont Theme::font(TextStyle style, QFont::Weight weight) {
-    return systemFont(pixelSize(style), weight);
-}
+QFont Theme::font(TextStyle style, QFont::Weight weight) { return systemFont(pixelSize(style), weight); }
 
 QFont Theme::monospacedFont(TextStyle style, QFont::Weight weight) {
     return monospacedSystemFont(pixelSize(style), weight);
@@ -77,14 +94,18 @@ QFont Theme::monospacedSystemFont(double pixelSize, QFont::Weight weight) {
 QColor Theme::color(ThemeColor role, const QPalette& palette) {
     QColor text = palette.color(QPalette::Active, QPalette::WindowText);
     switch (role) {
-    case ThemeColor::primary: return text;
-    case ThemeColor::secondary: return withOpacity(text, 0.55);
-    case ThemeColor::tertiary: return withOpacity(text, 0.32);
-    case ThemeColor::accent: return palette.color(QPalette::Active, QPalette::Highlight);
-    default: {
-        const SignalColor c = signalColor(role);
-        return QColor::fromRgb(isDark(palette) ? c.dark : c.light);
-    }
+        case ThemeColor::primary:
+            return text;
+        case ThemeColor::secondary:
+            return withOpacity(text, 0.55);
+        case ThemeColor::tertiary:
+            return withOpacity(text, 0.32);
+        case ThemeColor::accent:
+            return palette.color(QPalette::Active, QPalette::Highlight);
+        default: {
+            const SignalColor c = signalColor(role);
+            return QColor::fromRgb(isDark(palette) ? c.dark : c.light);
+        }
     }
 }
 

@@ -22,7 +22,8 @@ namespace {
 TEST(SymbolTable, EveryNameTheViewsUseHasItsOwnGlyph) {
     ASSERT_FALSE(Symbols::table().empty());
     for (const auto& [symbol, material] : Symbols::table()) {
-        EXPECT_TRUE(Symbols::materialCodePoint(material)) << material.toStdString() << " is not in the icon font's list";
+        EXPECT_TRUE(Symbols::materialCodePoint(material))
+            << material.toStdString() << " is not in the icon font's list";
         EXPECT_TRUE(Symbols::exactCodePoint(symbol)) << symbol.toStdString() << " has no glyph in the font";
     }
     EXPECT_EQ(Symbols::codePoint("ear"), 0xe023u);               // hearing
@@ -66,12 +67,11 @@ TEST(ContinuousSliderScale, LinearAndLogarithmicPositions) {
         SliderScale scale;
         double lower, upper, value, fraction;
     };
-    for (const Case& c : {Case{SliderScale::linear, -100, 0, -28, 0.72}, Case{SliderScale::linear, -100, 0, -150, 0},
-                          Case{SliderScale::linear, -100, 0, 10, 1},
-                          Case{SliderScale::logarithmic, 20, 2000, 200, 0.5},
-                          Case{SliderScale::logarithmic, 500, 18000, 500, 0},
-                          Case{SliderScale::logarithmic, 500, 18000, 100, 0},
-                          Case{SliderScale::logarithmic, 500, 18000, 18000, 1}}) {
+    for (const Case& c :
+         {Case{SliderScale::linear, -100, 0, -28, 0.72}, Case{SliderScale::linear, -100, 0, -150, 0},
+          Case{SliderScale::linear, -100, 0, 10, 1}, Case{SliderScale::logarithmic, 20, 2000, 200, 0.5},
+          Case{SliderScale::logarithmic, 500, 18000, 500, 0}, Case{SliderScale::logarithmic, 500, 18000, 100, 0},
+          Case{SliderScale::logarithmic, 500, 18000, 18000, 1}}) {
         EXPECT_NEAR(ContinuousSlider::fraction(c.value, c.lower, c.upper, c.scale), c.fraction, 1e-12) << c.value;
         if (c.value >= c.lower && c.value <= c.upper) {
             EXPECT_NEAR(ContinuousSlider::valueAt(c.fraction, c.lower, c.upper, c.scale), c.value, 1e-9) << c.value;
@@ -198,8 +198,7 @@ TEST(TextLabelColour, FollowsThePaletteAroundIt) {
     QWidget window;
     window.setPalette(Theme::lightPalette());
     auto* label = new TextLabel("quiet", TextStyle::caption, ThemeColor::secondary, &window);
-    EXPECT_EQ(label->palette().color(QPalette::WindowText),
-              Theme::color(ThemeColor::secondary, Theme::lightPalette()));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::color(ThemeColor::secondary, Theme::lightPalette()));
     window.setPalette(Theme::darkPalette());
     EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::color(ThemeColor::secondary, Theme::darkPalette()));
     label->setColorRole(ThemeColor::red);

@@ -55,8 +55,8 @@ TEST_F(FieldFixture, CommitClampsIntoTheRangeAndReportsIt) {
         QString typed;
         double stored;
     };
-    for (const Case& c : {Case{"5000", 0}, Case{"-45 dBFS", -45}, Case{"-200", -80}, Case{"inf", 0},
-                          Case{"-inf", -80}, Case{"-12.25", -12.25}}) {
+    for (const Case& c : {Case{"5000", 0}, Case{"-45 dBFS", -45}, Case{"-200", -80}, Case{"inf", 0}, Case{"-inf", -80},
+                          Case{"-12.25", -12.25}}) {
         edited.clear();
         typeAndCommit(c.typed);
         EXPECT_FALSE(field->isEditing()) << c.typed.toStdString();

@@ -22,13 +22,14 @@ TEST(FlowRowMeasure, WrapsWhenTheNextChildWouldPassTheLimit) {
     const std::vector<Case> cases{
         {"no children", 200, {}, {200, 0}},
         {"no children, no proposal", std::nullopt, {}, {0, 0}},
-        {"one row; the width without a proposal includes the trailing spacing", std::nullopt,
-         {{50, 20}, {60, 24}}, {50 + 10 + 60 + 10, 24}},
+        {"one row; the width without a proposal includes the trailing spacing",
+         std::nullopt,
+         {{50, 20}, {60, 24}},
+         {50 + 10 + 60 + 10, 24}},
         {"fits exactly", 120, {{50, 20}, {60, 20}}, {120, 20}},
         {"second child wraps", 110, {{50, 20}, {60, 24}}, {110, 20 + 10 + 24}},
         {"three rows", 60, {{50, 10}, {50, 12}, {50, 14}}, {60, 10 + 10 + 12 + 10 + 14}},
-        {"first child wider than the limit stays on the first row", 40, {{100, 20}, {30, 10}},
-         {40, 20 + 10 + 10}},
+        {"first child wider than the limit stays on the first row", 40, {{100, 20}, {30, 10}}, {40, 20 + 10 + 10}},
         {"row height is the tallest child of the row", 200, {{50, 10}, {50, 30}, {50, 20}}, {200, 30}},
     };
     for (const Case& c : cases) EXPECT_EQ(FlowRow::measure(c.proposed, c.sizes, 10), c.expected) << c.what;

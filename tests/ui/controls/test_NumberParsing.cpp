@@ -29,38 +29,39 @@ TEST_P(NumberParsingParse, ReadsWhatTheUserMeant) {
     EXPECT_DOUBLE_EQ(*parsed, *c.expected) << "'" << c.text << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NumberParsingParse,
-                         ::testing::Values(
-                             // The k suffix scales, alone or before hz.
-                             ParseCase{"2k", 2000}, ParseCase{"2 kHz", 2000}, ParseCase{"2KHZ", 2000},
-                             ParseCase{"1.5khz", 1500}, ParseCase{"1.2k", 1200}, ParseCase{"3k5", std::nullopt},
-                             ParseCase{"2kx", std::nullopt},
-                             // Units are stripped, never converted.
-                             ParseCase{"-45 dBFS", -45}, ParseCase{"-45db", -45}, ParseCase{"-45", -45},
-                             ParseCase{"54 dB SPL", 54}, ParseCase{"54dbspl", 54}, ParseCase{"4:1", 4},
-                             ParseCase{"4.0 :1", 4}, ParseCase{"120 ms", 120}, ParseCase{"0.5 s", 0.5},
-                             ParseCase{"300 Hz", 300}, ParseCase{"1,000", 1000}, ParseCase{"1,000 hz", 1000},
-                             // Blanks at either end, spaces and tabs only.
-                             ParseCase{"  \t-12.5\t ", -12.5}, ParseCase{"\n5", std::nullopt},
-                             // The C library's number forms, in the C locale.
-                             ParseCase{"+7", 7}, ParseCase{"1e3", 1000}, ParseCase{"0x10", 16},
-                             ParseCase{"inf", std::numeric_limits<double>::infinity()},
-                             ParseCase{"-inf", -std::numeric_limits<double>::infinity()},
-                             // Nothing, leftovers, not-a-number, a typographic minus.
-                             ParseCase{"", std::nullopt}, ParseCase{"   ", std::nullopt}, ParseCase{"abc", std::nullopt},
-                             ParseCase{"nan", std::nullopt}, ParseCase{"-nan", std::nullopt},
-                             ParseCase{"\xE2\x88\x92" "45", std::nullopt}, ParseCase{"12 34", std::nullopt},
-                             ParseCase{"db", std::nullopt}, ParseCase{"k", std::nullopt},
-                             ParseCase{"1.5.2", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberParsingParse,
+    ::testing::Values(
+        // The k suffix scales, alone or before hz.
+        ParseCase{"2k", 2000}, ParseCase{"2 kHz", 2000}, ParseCase{"2KHZ", 2000}, ParseCase{"1.5khz", 1500},
+        ParseCase{"1.2k", 1200}, ParseCase{"3k5", std::nullopt}, ParseCase{"2kx", std::nullopt},
+        // Units are stripped, never converted.
+        ParseCase{"-45 dBFS", -45}, ParseCase{"-45db", -45}, ParseCase{"-45", -45}, ParseCase{"54 dB SPL", 54},
+        ParseCase{"54dbspl", 54}, ParseCase{"4:1", 4}, ParseCase{"4.0 :1", 4}, ParseCase{"120 ms", 120},
+        ParseCase{"0.5 s", 0.5}, ParseCase{"300 Hz", 300}, ParseCase{"1,000", 1000}, ParseCase{"1,000 hz", 1000},
+        // Blanks at either end, spaces and tabs only.
+        ParseCase{"  \t-12.5\t ", -12.5}, ParseCase{"\n5", std::nullopt},
+        // The C library's number forms, in the C locale.
+        ParseCase{"+7", 7}, ParseCase{"1e3", 1000}, ParseCase{"0x10", 16},
+        ParseCase{"inf", std::numeric_limits<double>::infinity()},
+        ParseCase{"-inf", -std::numeric_limits<double>::infinity()},
+        // Nothing, leftovers, not-a-number, a typographic minus.
+        ParseCase{"", std::nullopt}, ParseCase{"   ", std::nullopt}, ParseCase{"abc", std::nullopt},
+        ParseCase{"nan", std::nullopt}, ParseCase{"-nan", std::nullopt},
+        ParseCase{"\xE2\x88\x92"
+                  "45",
+                  std::nullopt},
+        ParseCase{"12 34", std::nullopt}, ParseCase{"db", std::nullopt}, ParseCase{"k", std::nullopt},
+        ParseCase{"1.5.2", std::nullopt}));
 
 TEST(NumberParsingPlain, RoundsNearIntegersAndOtherwiseKeepsOneDecimal) {
     struct Case {
         double value;
         const char* text;
     };
-    for (const Case& c : {Case{-45.02, "-45"}, Case{-44.94, "-44.9"}, Case{7.96, "8"}, Case{-45.26, "-45.3"},
-                          Case{1000, "1000"}, Case{0.5, "0.5"}, Case{2.5, "2.5"}, Case{-0.04, "0"}, Case{0, "0"},
-                          Case{1e20, "100000000000000000000"}})
+    for (const Case& c :
+         {Case{-45.02, "-45"}, Case{-44.94, "-44.9"}, Case{7.96, "8"}, Case{-45.26, "-45.3"}, Case{1000, "1000"},
+          Case{0.5, "0.5"}, Case{2.5, "2.5"}, Case{-0.04, "0"}, Case{0, "0"}, Case{1e20, "100000000000000000000"}})
         EXPECT_EQ(NumberParsing::plain(c.value), c.text) << c.value;
 }
 

@@ -83,8 +83,7 @@ TEST(LevelScopeGrid, StepsByFormAndSpan) {
         {false, -90, {-70, -50, -30, -10}},
         {false, -80, {-70, -60, -50, -40, -30, -20, -10, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(M::gridValues(c.compact, c.floor, 0), c.lines) << c.compact << " " << c.floor;
+    for (const Case& c : cases) EXPECT_EQ(M::gridValues(c.compact, c.floor, 0), c.lines) << c.compact << " " << c.floor;
 }
 
 TEST(LevelScopeLabels, EveryStepFromTheFloorThroughMinusTheStep) {
@@ -96,8 +95,7 @@ TEST(LevelScopeLabels, EveryStepFromTheFloorThroughMinusTheStep) {
 
 TEST(LevelScopeTriggerStrip, RunsAreAtLeastAPixelAndReachTheEdge) {
     std::vector<LevelHistorySample> h;
-    for (bool t : {false, true, true, false, true, false, false, true, true})
-        h.push_back(sample(-20, t));
+    for (bool t : {false, true, true, false, true, false, false, true, true}) h.push_back(sample(-20, t));
     // 9 samples of a 9-sample capacity across 80 pixels: 10 pixels per tick.
     const auto runs = M::triggerRuns(h, 9, 80);
     ASSERT_EQ(runs.size(), 3u);
@@ -150,7 +148,8 @@ TEST(WaveformAmplitude, LinearAndCappedAndSilentBelowMinus119) {
 
 TEST(WaveformOutline, MirroredAboutTheCentre) {
     const auto h = detector({-20, -6});
-    const auto points = WaveformGraph::outline(h, 2, QSizeF(100, 80), [](const LevelHistorySample& s) { return s.detectorDb; });
+    const auto points =
+        WaveformGraph::outline(h, 2, QSizeF(100, 80), [](const LevelHistorySample& s) { return s.detectorDb; });
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(points[0], QPointF(0, 40));
     EXPECT_NEAR(points[1].y(), 40 - 40 * 0.1, 1e-9);
@@ -172,10 +171,11 @@ TEST(GraphPaintingRuns, DropsOnlyTheInnerPointsOfHorizontalRuns) {
         P in;
         P out;
     };
-    for (const Case& c : {Case{{}, {}}, Case{{{0, 5}, {1, 5}}, {{0, 5}, {1, 5}}},
-                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 5}}, {{0, 5}, {3, 5}}},
-                          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}, {{0, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}},
-                          Case{{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}}})
+    for (const Case& c :
+         {Case{{}, {}}, Case{{{0, 5}, {1, 5}}, {{0, 5}, {1, 5}}},
+          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 5}}, {{0, 5}, {3, 5}}},
+          Case{{{0, 5}, {1, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}, {{0, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}},
+          Case{{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}}})
         EXPECT_EQ(GraphPainting::withoutHorizontalRuns(c.in), c.out);
 }
 

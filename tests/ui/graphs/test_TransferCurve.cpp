@@ -23,9 +23,8 @@ TEST(TransferCurvePlotAxes, StartAtAMultipleOf20AtLeast12dBBelowTheKnee) {
         double low;
         double step;
     };
-    for (const Case& c : {Case{-28, 6, -60, 10}, Case{-60, 12, -80, 10}, Case{-80, 6, -100, 20},
-                          Case{0, 0, -60, 10}, Case{-48, 0, -60, 10}, Case{-48.1, 0, -80, 10},
-                          Case{-100, 24, -140, 20}}) {
+    for (const Case& c : {Case{-28, 6, -60, 10}, Case{-60, 12, -80, 10}, Case{-80, 6, -100, 20}, Case{0, 0, -60, 10},
+                          Case{-48, 0, -60, 10}, Case{-48.1, 0, -80, 10}, Case{-100, 24, -140, 20}}) {
         const TransferCurvePlot plot(QSizeF(200, 200), false, c.thresholdDb, c.kneeDb);
         EXPECT_DOUBLE_EQ(plot.low(), c.low) << c.thresholdDb << " / " << c.kneeDb;
         EXPECT_DOUBLE_EQ(TransferCurvePlot::gridStep(plot.span()), c.step) << c.thresholdDb;
@@ -130,7 +129,8 @@ TEST(TransferCurveViewDrawing, MakeUpCurveAndDotFollowTheirThresholds) {
 
 TEST(TransferCurveSheetText, ExplanationShowsTheRatioTwiceAndTheKneeTruncated) {
     const QString text = TransferCurveSheet::explanation(4, 6.5);
-    EXPECT_TRUE(text.contains("so at 4.0:1 every 4.0 dB of extra input buys one dB of extra output.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("so at 4.0:1 every 4.0 dB of extra input buys one dB of extra output."))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("rounds the corner over 6 dB instead of bending sharply.")) << text.toStdString();
     EXPECT_TRUE(text.startsWith("Below the threshold the curve sits on the dashed unity line"));
 }

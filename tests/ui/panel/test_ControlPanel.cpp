@@ -157,9 +157,8 @@ TEST_F(ControlPanelTest, HeaderFollowsTheMonitorInEveryStatus) {
     const std::vector<Case> cases{
         {"stopped", [](ControlPanelTest&) {}, "Paused  \u00B7  " + key + " to start", "ear.fill", ThemeColor::secondary,
          false},
-        {"running",
-         [](ControlPanelTest& t) { t.monitor->start(); },
-         "Listening  \u00B7  " + key + " to stop", "ear.fill", ThemeColor::green, true},
+        {"running", [](ControlPanelTest& t) { t.monitor->start(); }, "Listening  \u00B7  " + key + " to stop",
+         "ear.fill", ThemeColor::green, true},
         {"running and triggered",
          [](ControlPanelTest& t) {
              t.settings->setHoldOnMs(0);
@@ -219,8 +218,8 @@ TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoo
     };
     useInstantPeakDetector();
     showPanel();
-    for (const Case& c : {Case{std::nullopt, -60}, Case{-70, -60}, Case{-64, -60}, Case{-30, -26}, Case{-2, 0},
-                          Case{3, 0}}) {
+    for (const Case& c :
+         {Case{std::nullopt, -60}, Case{-70, -60}, Case{-64, -60}, Case{-30, -26}, Case{-2, 0}, Case{3, 0}}) {
         if (c.roomDb) hear(*c.roomDb);
         settings->setThresholdDb(-45);
         click(panel->thresholdBlock()->roomButton());
@@ -273,7 +272,8 @@ TEST_F(ControlPanelTest, BallisticsRowsShowTruncatedMillisecondsAndWriteTheirSet
               "Extra time over threshold before the sign appears.");
 
     ContinuousSlider* hideAfter = b->slider(BallisticsBlock::Row::hideAfter)->slider();
-    QTest::mouseClick(hideAfter, Qt::LeftButton, Qt::NoModifier, QPoint(hideAfter->width() - 1, hideAfter->height() / 2));
+    QTest::mouseClick(hideAfter, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(hideAfter->width() - 1, hideAfter->height() / 2));
     EXPECT_NEAR(settings->holdOffMs(), 10000, 100);
     EXPECT_EQ(b->slider(BallisticsBlock::Row::hideAfter)->valueText(),
               QStringLiteral("%1 ms").arg(std::trunc(settings->holdOffMs())));
@@ -348,8 +348,8 @@ TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
         QString level, overBy;
         bool over;
     };
-    for (const Case& c : {Case{-40.5, "-40.5 dBFS", "over by -12.5 dB", false},
-                          Case{-20, "-20.0 dBFS", "over by +8.0 dB", true}}) {
+    for (const Case& c :
+         {Case{-40.5, "-40.5 dBFS", "over by -12.5 dB", false}, Case{-20, "-20.0 dBFS", "over by +8.0 dB", true}}) {
         hear(c.db);
         const LevelReadoutBlock* r = panel->levelReadout();
         // The next tick of the meter block's clock shows it.
@@ -471,7 +471,8 @@ TEST(RollingText, ComparesCharactersByPlaceValue) {
              Case{"-40.0 dBFS", "--", {1, 1}, true},
              Case{"", "54 dB SPL", std::vector<bool>(9, true), true},
          }) {
-        EXPECT_EQ(RollingText::changedCells(c.from, c.to), c.changed) << c.from.toStdString() << " > " << c.to.toStdString();
+        EXPECT_EQ(RollingText::changedCells(c.from, c.to), c.changed)
+            << c.from.toStdString() << " > " << c.to.toStdString();
         EXPECT_EQ(RollingText::rollsUp(c.from, c.to), c.up) << c.from.toStdString() << " > " << c.to.toStdString();
     }
     // The shared sign is not also the counterpart of the new leading digit.
