@@ -174,6 +174,8 @@ signals:
     void isTrainingChanged(bool isTraining);
     // Any published property changed, or the profile list did.
     void changed();
+    // A publishing tick is done: snapshot(), history() and isTriggered() hold it.
+    void published();
 
 private:
     // What one buffer decides once (detection path).

@@ -66,6 +66,7 @@ void AudioMonitor::pump() {
     });
 
     snapshot_ = s;
+    emit published();
 }
 
 void AudioMonitor::setIsTriggered(bool value) {
