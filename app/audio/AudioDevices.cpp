@@ -1,21 +1,27 @@
 #include "app/audio/AudioDevices.h"
 
+#include <iterator>
+
 namespace hushnow {
 namespace {
 
 enum class Direction { input, output };
 
+// The device as the lists show it; nothing when it has no channels in that direction.
+std::optional<AudioInputDevice> listed(const AudioDeviceRecord& record, Direction direction) {
+    const int channels = direction == Direction::input ? record.inputChannels : record.outputChannels;
+    if (channels <= 0) return std::nullopt;
+    // Without a unique id a device could not be chosen again later.
+    if (!record.uid) return std::nullopt;
+    std::string name =
+        record.name ? *record.name : (direction == Direction::input ? "Unknown Input" : "Unknown Output");
+    return AudioInputDevice{record.id, *record.uid, std::move(name), channels};
+}
+
 std::vector<AudioInputDevice> listDevices(AudioDeviceService& service, Direction direction) {
     std::vector<AudioInputDevice> devices;
-    for (const AudioDeviceRecord& record : service.devices()) {
-        const int channels = direction == Direction::input ? record.inputChannels : record.outputChannels;
-        if (channels <= 0) continue;
-        // Without a unique id a device could not be chosen again later.
-        if (!record.uid) continue;
-        std::string name =
-            record.name ? *record.name : (direction == Direction::input ? "Unknown Input" : "Unknown Output");
-        devices.push_back(AudioInputDevice{record.id, *record.uid, std::move(name), channels});
-    }
+    for (const AudioDeviceRecord& record : service.devices())
+        if (auto device = listed(record, direction)) devices.push_back(std::move(*device));
     return devices;
 }
 
@@ -33,6 +39,27 @@ std::vector<AudioInputDevice> AudioDevices::inputDevices(AudioDeviceService& ser
 
 std::vector<AudioInputDevice> AudioDevices::outputDevices(AudioDeviceService& service) {
     return listDevices(service, Direction::output);
+}
+
+std::vector<AudioInputDevice> AudioDevices::inputDevices(const WatchedAudioDevices& watched) {
+    std::vector<AudioInputDevice> inputs;
+    std::vector<AudioInputDevice> monitors;
+    for (const WatchedAudioDevice& entry : watched.devices) {
+        auto device = listed(entry.record, Direction::input);
+        if (!device) continue;
+        device->monitorOf = entry.monitorOf;
+        (device->monitorOf ? monitors : inputs).push_back(std::move(*device));
+    }
+    // A monitor is rarely the microphone anyone means, so the real inputs come first.
+    inputs.insert(inputs.end(), std::make_move_iterator(monitors.begin()), std::make_move_iterator(monitors.end()));
+    return inputs;
+}
+
+std::vector<AudioInputDevice> AudioDevices::outputDevices(const WatchedAudioDevices& watched) {
+    std::vector<AudioInputDevice> outputs;
+    for (const WatchedAudioDevice& entry : watched.devices)
+        if (auto device = listed(entry.record, Direction::output)) outputs.push_back(std::move(*device));
+    return outputs;
 }
 
 std::optional<std::uint32_t> AudioDevices::deviceID(const std::string& uid, AudioDeviceService& service) {

@@ -2,6 +2,7 @@
 
 #include "app/audio/AudioInputDevice.h"
 #include "app/platform/AudioDeviceService.h"
+#include "app/platform/AudioDeviceWatcher.h"
 #include "app/platform/AudioPlatform.h"
 
 #include <cstdint>
@@ -21,6 +22,12 @@ struct AudioDevices {
     static std::vector<AudioInputDevice> inputDevices(AudioDeviceService& service = AudioPlatform::deviceService());
     // Every device with at least one output channel, in the platform's order.
     static std::vector<AudioInputDevice> outputDevices(AudioDeviceService& service = AudioPlatform::deviceService());
+
+    // The same lists from a device watcher's picture. The inputs that monitor
+    // an output come after the real inputs (each keeping the server's order)
+    // and say which output they monitor.
+    static std::vector<AudioInputDevice> inputDevices(const WatchedAudioDevices& watched);
+    static std::vector<AudioInputDevice> outputDevices(const WatchedAudioDevices& watched);
 
     // The id of the first input (output) device whose uid is exactly `uid`.
     static std::optional<std::uint32_t> deviceID(const std::string& uid,

@@ -2,6 +2,7 @@
 
 #include "app/platform/PulseCaptureEngine.h"
 #include "app/platform/PulseDeviceService.h"
+#include "app/platform/PulseDeviceWatcher.h"
 #include "app/platform/PulsePlaybackEngine.h"
 #include "app/platform/SimulatedCaptureEngine.h"
 #include "app/platform/SystemMicrophonePermission.h"
@@ -16,6 +17,8 @@ std::unique_ptr<CaptureEngine> makeCaptureEngine(const std::optional<std::string
 }
 
 std::unique_ptr<PlaybackEngine> makePlaybackEngine() { return std::make_unique<PulsePlaybackEngine>(); }
+
+std::unique_ptr<AudioDeviceWatcher> makeDeviceWatcher() { return std::make_unique<PulseDeviceWatcher>(); }
 
 AudioDeviceService& deviceService() {
     static PulseDeviceService service;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/AudioDeviceService.h"
+#include "app/platform/AudioDeviceWatcher.h"
 #include "app/platform/CaptureEngine.h"
 #include "app/platform/MicrophonePermission.h"
 #include "app/platform/PlaybackEngine.h"
@@ -18,6 +19,8 @@ namespace AudioPlatform {
 // --audio-file PATH) that file played in real time, looping, as the input.
 std::unique_ptr<CaptureEngine> makeCaptureEngine(const std::optional<std::string>& audioFile = std::nullopt);
 std::unique_ptr<PlaybackEngine> makePlaybackEngine();
+// Watches the sound server's devices in the background.
+std::unique_ptr<AudioDeviceWatcher> makeDeviceWatcher();
 
 // Process-wide services, made on first use.
 AudioDeviceService& deviceService();
