@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace snapshots {
+namespace hushnow::snapshots {
 
 QDir outputDir;
 QString paletteName;
@@ -66,4 +66,4 @@ void shootWindow(const QString& name, std::unique_ptr<QWidget> window) {
     save(name, window.get());
 }
 
-}  // namespace snapshots
+}  // namespace hushnow::snapshots

@@ -7,7 +7,7 @@
 #include <memory>
 
 // Where pictures go and how they are taken, shared by every scene file.
-namespace snapshots {
+namespace hushnow::snapshots {
 
 extern QDir outputDir;
 // "light" or "dark": the palette the current round is drawn in.
@@ -22,4 +22,4 @@ void shoot(const QString& name, QWidget* content);
 // Saves a window as it would open (the sheets).
 void shootWindow(const QString& name, std::unique_ptr<QWidget> window);
 
-}  // namespace snapshots
+}  // namespace hushnow::snapshots

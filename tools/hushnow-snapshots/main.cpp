@@ -51,7 +51,7 @@
 #include <memory>
 
 using namespace hushnow;
-using namespace snapshots;
+using namespace hushnow::snapshots;
 
 namespace {
 
