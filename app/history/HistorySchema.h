@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+namespace hushnow {
+
+// The history database's tables, version by version. A file is brought up
+// to `currentVersion` one step at a time, each step in one transaction that
+// also sets SQLite's user_version, so a file stopped half-way stays at the
+// last whole step.
+namespace HistorySchema {
+
+constexpr int currentVersion = 2;
+
+struct Step {
+    int version;  // what the file is at after this step
+    std::vector<const char*> statements;
+};
+
+// Version 1: lessons, their seconds and their sign intervals.
+// Version 2: the threshold and detector changes within a lesson, an index on
+// the start time, and the history's own preferences.
+const std::vector<Step>& steps();
+
+}  // namespace HistorySchema
+}  // namespace hushnow

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/DetectorMode.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <vector>
+
+namespace hushnow {
+
+// One stretch of listening, from start to stop, as the lesson list shows it.
+// Times inside a lesson are seconds from its start; levels are dBFS.
+struct Lesson {
+    std::int64_t id = 0;  // 0 until the store has it
+    QDateTime startedAt;  // wall clock, UTC
+    double durationSeconds = 0;
+    double loudSeconds = 0;  // at or over the threshold
+    int signCount = 0;
+    double signSeconds = 0;    // the sign up, all its intervals together
+    double loudestDb = -120;   // highest detector level
+    double averageDb = -120;   // energy average of the detector level
+    double thresholdDb = -28;  // in force at the start
+    DetectorMode detector = DetectorMode::rms;
+
+    QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
+
+    friend bool operator==(const Lesson&, const Lesson&) = default;
+};
+
+// One second of the detector level: its highest value and its energy mean.
+struct LessonSecond {
+    int second = 0;
+    float maxDb = -120;
+    float meanDb = -120;
+
+    friend bool operator==(const LessonSecond&, const LessonSecond&) = default;
+};
+
+// The sign up from `startSeconds` to `endSeconds`; the last interval of a
+// lesson still running ends at the latest tick.
+struct SignInterval {
+    int index = 0;  // 0, 1, ... in the lesson
+    double startSeconds = 0;
+    double endSeconds = 0;
+
+    double seconds() const { return endSeconds - startSeconds; }
+    friend bool operator==(const SignInterval&, const SignInterval&) = default;
+};
+
+// The threshold and detector in force from `atSeconds` on.
+struct SettingChange {
+    double atSeconds = 0;
+    double thresholdDb = -28;
+    DetectorMode detector = DetectorMode::rms;
+
+    friend bool operator==(const SettingChange&, const SettingChange&) = default;
+};
+
+// Everything kept about one lesson, for its chart and its export.
+struct LessonDetail {
+    Lesson lesson;
+    std::vector<LessonSecond> seconds;
+    std::vector<SignInterval> signs;
+    std::vector<SettingChange> changes;
+
+    // The threshold in force at a moment of the lesson.
+    double thresholdAt(double seconds) const;
+    bool signUpDuring(double from, double to) const;
+};
+
+// What a lesson gained since the last write: the totals so far, the seconds
+// completed, the sign intervals opened or extended, the setting changes.
+struct LessonBatch {
+    Lesson lesson;
+    std::vector<LessonSecond> seconds;
+    std::vector<SignInterval> signs;
+    std::vector<SettingChange> changes;
+};
+
+}  // namespace hushnow

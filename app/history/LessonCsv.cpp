@@ -1,0 +1,78 @@
+#include "app/history/LessonCsv.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace hushnow::LessonCsv {
+namespace {
+
+// One decimal whatever the locale; a value that rounds to zero has no sign.
+void appendNumber(QByteArray& row, double value) {
+    if (!std::isfinite(value)) value = 0;
+    if (std::fabs(value) < 0.05) value = 0;
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    row.append(text, static_cast<qsizetype>(result.ptr - text));
+}
+
+void appendTime(QByteArray& row, const QDateTime& time) {
+    if (time.isValid()) row += time.toUTC().toString(Qt::ISODate).toLatin1();
+}
+
+}  // namespace
+
+QByteArray lessonListHeader() {
+    return "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,"
+           "detector\n";
+}
+
+QByteArray lessonRow(const Lesson& lesson) {
+    QByteArray row;
+    if (lesson.id > 0) row += QByteArray::number(static_cast<qlonglong>(lesson.id));
+    row += ',';
+    appendTime(row, lesson.startedAt);
+    row += ',';
+    if (lesson.startedAt.isValid()) appendTime(row, lesson.endedAt());
+    for (double value : {lesson.durationSeconds, lesson.loudSeconds}) {
+        row += ',';
+        appendNumber(row, value);
+    }
+    row += ',';
+    row += QByteArray::number(lesson.signCount);
+    for (double value : {lesson.signSeconds, lesson.loudestDb, lesson.averageDb, lesson.thresholdDb}) {
+        row += ',';
+        appendNumber(row, value);
+    }
+    row += ',';
+    const std::string_view detector = rawValue(lesson.detector);
+    row.append(detector.data(), static_cast<qsizetype>(detector.size()));
+    row += '\n';
+    return row;
+}
+
+QByteArray lessonList(const std::vector<Lesson>& lessons) {
+    QByteArray csv = lessonListHeader();
+    for (const Lesson& lesson : lessons) csv += lessonRow(lesson);
+    return csv;
+}
+
+QByteArray lessonSeconds(const LessonDetail& detail) {
+    QByteArray csv = "lesson_id,second,time,max_dbfs,mean_dbfs,threshold_dbfs,sign_up\n";
+    const QByteArray id = QByteArray::number(static_cast<qlonglong>(detail.lesson.id));
+    for (const LessonSecond& second : detail.seconds) {
+        csv += id;
+        csv += ',';
+        csv += QByteArray::number(second.second);
+        csv += ',';
+        appendTime(csv, detail.lesson.startedAt.addSecs(second.second));
+        for (double value : {static_cast<double>(second.maxDb), static_cast<double>(second.meanDb),
+                             detail.thresholdAt(second.second)}) {
+            csv += ',';
+            appendNumber(csv, value);
+        }
+        csv += detail.signUpDuring(second.second, second.second + 1) ? ",1\n" : ",0\n";
+    }
+    return csv;
+}
+
+}  // namespace hushnow::LessonCsv

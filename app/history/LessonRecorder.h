@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/history/LessonTally.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace hushnow {
+
+class AudioMonitor;
+class Clock;
+class LessonStore;
+
+// Turns each stretch of listening into a lesson in the store: it begins when
+// the monitor starts running, takes every publishing tick (main thread, after
+// the monitor has published it) and ends when the monitor stops or the
+// recorder goes. What accumulates is written every few seconds in one
+// transaction, so a crash loses at most those seconds.
+class LessonRecorder : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int writeIntervalMs = 5000;
+    using WallClock = std::function<QDateTime()>;
+
+    // `clock` is the monitor's; `wallClock` dates the lessons (the system's
+    // time when empty). The references must outlive the recorder.
+    LessonRecorder(AudioMonitor& monitor, LessonStore& store, Clock& clock, WallClock wallClock = {},
+                   QObject* parent = nullptr);
+    // Ends and writes a lesson in progress.
+    ~LessonRecorder() override;
+
+    bool isRecording() const { return tally_.has_value(); }
+    std::optional<std::int64_t> lessonId() const { return lessonId_; }
+    const LessonTally* tally() const { return tally_ ? &*tally_ : nullptr; }
+
+    // Writes what has accumulated now (the timer does it every few seconds).
+    void write();
+    // Ends the lesson in progress, if any, and writes it.
+    void endLesson();
+
+private:
+    void onStatusChanged();
+    void onTick();
+    void beginLesson();
+
+    AudioMonitor& monitor_;
+    LessonStore& store_;
+    Clock& clock_;
+    WallClock wallClock_;
+    std::optional<LessonTally> tally_;
+    std::optional<std::int64_t> lessonId_;
+    QTimer writeTimer_;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/history/Lesson.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+namespace hushnow {
+
+// The lesson history in one SQLite file (WAL journal), through Qt SQL, every
+// statement with bound parameters. Main thread only.
+//
+// A file that cannot be opened, is not a database, is damaged or cannot be
+// brought to the current schema is kept aside as "<file>.unreadable" with one
+// line in the diagnostics log, and a new one is started; if even that fails
+// the store stays closed and every call does nothing. A file written by a
+// newer HushNow (a higher schema version) is left untouched and not used.
+class LessonStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultRetentionDays = 90;
+
+    // <data>/HushNow/history.sqlite
+    static QString defaultPath();
+
+    explicit LessonStore(const QString& path = defaultPath(), QObject* parent = nullptr);
+    ~LessonStore() override;
+    LessonStore(const LessonStore&) = delete;
+    LessonStore& operator=(const LessonStore&) = delete;
+
+    const QString& path() const { return path_; }
+    bool isOpen() const { return open_; }
+    // Grows each time a new file had to be started: ids of before mean nothing in it.
+    int generation() const { return generation_; }
+    int schemaVersion();
+
+    // --- Recording ---
+    // A new lesson with the given totals; its id, or nothing when closed.
+    std::optional<std::int64_t> beginLesson(const Lesson& lesson);
+    // Adds a batch to a lesson in one transaction.
+    bool write(std::int64_t lessonId, const LessonBatch& batch);
+
+    // --- Reading ---
+    std::vector<Lesson> lessons();  // newest first
+    std::optional<LessonDetail> detail(std::int64_t lessonId);
+
+    // --- Removing ---
+    bool removeLesson(std::int64_t lessonId);
+    bool removeAll();
+    // Lessons that started before `cutoff`; how many went.
+    int removeLessonsBefore(const QDateTime& cutoff);
+
+    // --- Retention: how many days of lessons to keep; none means forever ---
+    std::optional<int> retentionDays();
+    void setRetentionDays(std::optional<int> days);
+    // Removes the lessons older than the retention allows at `now`.
+    int applyRetention(const QDateTime& now);
+
+signals:
+    // A lesson was added or removed, or its totals changed.
+    void lessonsChanged();
+    void retentionChanged();
+
+private:
+    bool open();
+    bool openFile();
+    void close();
+    bool migrate();
+    void keepAside(const QString& why);
+    void recoverIfDamaged();
+    // Runs a prepared query; a damaged file found on the way is kept aside
+    // and the store starts afresh.
+    bool run(QSqlQuery& query);
+    bool runAll(std::initializer_list<const char*> statements);
+    QSqlQuery prepare(const char* statement);
+    bool commitOrRollBack(bool ok);
+    void noteFailure(const QString& what, const QString& error);
+
+    QString path_;
+    QString connection_;
+    bool open_ = false;
+    int generation_ = 0;
+    bool damaged_ = false;   // a statement found the file damaged
+    bool reported_ = false;  // one log line per run of failures
+};
+
+}  // namespace hushnow

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/history/Lesson.h"
+
+#include <optional>
+
+namespace hushnow {
+
+// Sums up one lesson from the publishing ticks: time over the threshold, the
+// sign's intervals, the loudest and energy-average level, the threshold and
+// detector in force, and one row per second of the detector level. Each tick
+// stands for the time since the one before it. Pure computation; main thread.
+class LessonTally {
+public:
+    // `startTime` on the monitor's clock; `startedAt` on the wall clock.
+    LessonTally(const QDateTime& startedAt, double startTime, double thresholdDb, DetectorMode detector);
+
+    struct Tick {
+        double time;  // the monitor's clock
+        double envelopeDb;
+        bool isOver;
+        bool triggered;
+        double thresholdDb;
+        DetectorMode detector;
+    };
+    void tick(const Tick& tick);
+    // Ends the lesson at `time`: the last second and an open sign are closed.
+    void finish(double time);
+
+    // The totals so far.
+    const Lesson& lesson() const { return lesson_; }
+    // What is new since the last call (everything, the first time).
+    LessonBatch takeBatch();
+    bool isFinished() const { return finished_; }
+
+private:
+    struct OpenSecond {
+        int index;
+        float maxDb;
+        double energy;  // sum of linear power
+        int ticks;
+    };
+    void closeSecond();
+    void addChange(double at, double thresholdDb, DetectorMode detector);
+
+    Lesson lesson_;
+    double startTime_;
+    double lastOffset_ = 0;
+    double weightedEnergy_ = 0;  // linear power × seconds
+    std::optional<OpenSecond> second_;
+    bool signUp_ = false;
+    bool finished_ = false;
+    std::vector<SignInterval> signs_;
+    int firstUnsentSign_ = 0;  // signs_ from here on changed since the last batch
+    std::vector<LessonSecond> pendingSeconds_;
+    std::vector<SettingChange> pendingChanges_;
+    SettingChange current_;
+};
+
+}  // namespace hushnow

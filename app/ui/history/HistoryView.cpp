@@ -1,0 +1,313 @@
+#include "app/ui/history/HistoryView.h"
+
+#include "app/history/LessonCsv.h"
+#include "app/history/LessonStore.h"
+#include "app/history/WeekSummary.h"
+#include "app/settings/Settings.h"
+#include "app/ui/history/LessonChart.h"
+#include "app/ui/style/Theme.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace hushnow {
+namespace {
+
+constexpr int idRole = Qt::UserRole;
+
+// The retention choices: days, or none for forever.
+const std::vector<std::optional<int>>& retentionChoices() {
+    static const std::vector<std::optional<int>> choices{30, 90, 365, std::nullopt};
+    return choices;
+}
+
+QString retentionTitle(std::optional<int> days) {
+    if (!days) return HistoryView::tr("Keep lessons forever");
+    if (*days == 365) return HistoryView::tr("Keep lessons for a year");
+    return HistoryView::tr("Keep lessons for %1 days").arg(*days);
+}
+
+QTreeWidget* makeTable(const QStringList& headers) {
+    auto* table = new QTreeWidget;
+    table->setHeaderLabels(headers);
+    table->setRootIsDecorated(false);
+    table->setUniformRowHeights(true);
+    table->setAlternatingRowColors(true);
+    table->header()->setStretchLastSection(false);
+    table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < headers.size(); ++c) {
+        table->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        table->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return table;
+}
+
+void alignNumbers(QTreeWidgetItem* item, int columns) {
+    for (int c = 1; c < columns; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+}  // namespace
+
+QString HistoryView::duration(double seconds) {
+    const long long total = std::llround(std::max(seconds, 0.0));
+    const long long h = total / 3600, m = total / 60 % 60, s = total % 60;
+    if (h > 0) return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      settings_(settings),
+      list_(makeTable({tr("Lesson"), tr("Length"), tr("Loud"), tr("Signs")})),
+      title_(new QLabel),
+      figures_(new QLabel),
+      chart_(new LessonChart),
+      weeks_(makeTable({tr("Week"), tr("Lessons"), tr("Listened"), tr("Loud per hour"), tr("Signs per hour")})),
+      retention_(new QComboBox),
+      exportLesson_(new QPushButton(tr("Export Lesson…"))),
+      deleteLesson_(new QPushButton(tr("Delete Lesson…"))),
+      exportList_(new QPushButton(tr("Export List…"))),
+      deleteAll_(new QPushButton(tr("Delete All…"))) {
+    confirm_ = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) ==
+               QMessageBox::Yes;
+    };
+    chooseFile_ = [this](const QString& suggestedName) {
+        return QFileDialog::getSaveFileName(this, tr("Export as CSV"), suggestedName, tr("CSV files (*.csv)"));
+    };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* heading = new QLabel(tr("Lesson history"));
+    heading->setFont(Theme::font(TextStyle::title3, QFont::DemiBold));
+    header->addWidget(heading);
+    header->addStretch(1);
+    header->addWidget(retention_);
+    header->addWidget(exportList_);
+    header->addWidget(deleteAll_);
+    layout->addLayout(header);
+
+    list_->setObjectName(QStringLiteral("lessons"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setMinimumWidth(330);
+    weeks_->setObjectName(QStringLiteral("weeks"));
+    weeks_->setSelectionMode(QAbstractItemView::NoSelection);
+    weeks_->setFocusPolicy(Qt::NoFocus);
+    chart_->setObjectName(QStringLiteral("chart"));
+
+    title_->setFont(Theme::font(TextStyle::headline));
+    figures_->setFont(Theme::font(TextStyle::callout));
+    figures_->setWordWrap(true);
+    QPalette secondary = figures_->palette();
+    secondary.setColor(QPalette::WindowText, Theme::color(ThemeColor::secondary, this));
+    figures_->setPalette(secondary);
+
+    auto* lessonPane = new QWidget;
+    auto* lessonLayout = new QVBoxLayout(lessonPane);
+    lessonLayout->setContentsMargins(0, 0, 0, 0);
+    lessonLayout->setSpacing(6);
+    auto* lessonHeader = new QHBoxLayout;
+    lessonHeader->addWidget(title_, 1);
+    lessonHeader->addWidget(exportLesson_);
+    lessonHeader->addWidget(deleteLesson_);
+    lessonLayout->addLayout(lessonHeader);
+    lessonLayout->addWidget(figures_);
+    lessonLayout->addWidget(chart_, 3);
+    auto* weeksHeading = new QLabel(tr("Week by week"));
+    weeksHeading->setFont(Theme::font(TextStyle::headline));
+    lessonLayout->addSpacing(6);
+    lessonLayout->addWidget(weeksHeading);
+    lessonLayout->addWidget(weeks_, 2);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(list_);
+    split->addWidget(lessonPane);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+
+    fillRetention();
+    connect(retention_, &QComboBox::activated, this, [this](int index) {
+        const QVariant data = retention_->itemData(index);
+        store_.setRetentionDays(data.isNull() ? std::nullopt : std::optional<int>(data.toInt()));
+    });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &HistoryView::showSelected);
+    connect(exportLesson_, &QPushButton::clicked, this, &HistoryView::exportSelected);
+    connect(deleteLesson_, &QPushButton::clicked, this, &HistoryView::deleteSelected);
+    connect(exportList_, &QPushButton::clicked, this, &HistoryView::exportList);
+    connect(deleteAll_, &QPushButton::clicked, this, &HistoryView::deleteAll);
+    // The recorder writes every few seconds: the tab follows while it is on
+    // screen and catches up when it comes back.
+    connect(&store_, &LessonStore::lessonsChanged, this, [this] {
+        stale_ = true;
+        if (isVisible()) reload();
+    });
+    connect(&store_, &LessonStore::retentionChanged, this, &HistoryView::fillRetention);
+    reload();
+}
+
+void HistoryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) reload();
+}
+
+void HistoryView::fillRetention() {
+    const std::optional<int> current = store_.retentionDays();
+    QSignalBlocker quiet(retention_);
+    retention_->clear();
+    std::vector<std::optional<int>> choices = retentionChoices();
+    if (std::find(choices.begin(), choices.end(), current) == choices.end()) choices.insert(choices.begin(), current);
+    for (const std::optional<int>& days : choices) {
+        retention_->addItem(retentionTitle(days), days ? QVariant(*days) : QVariant());
+        if (days == current) retention_->setCurrentIndex(retention_->count() - 1);
+    }
+}
+
+void HistoryView::reload() {
+    stale_ = false;
+    const std::optional<std::int64_t> selected = selectedLessonId();
+    lessons_ = store_.lessons();
+
+    QSignalBlocker quiet(list_);
+    list_->clear();
+    const QLocale locale;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(lessons_.size()));
+    for (const Lesson& lesson : lessons_) {
+        auto* item = new QTreeWidgetItem(QStringList{
+            locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm")),
+            duration(lesson.durationSeconds), duration(lesson.loudSeconds), QString::number(lesson.signCount)});
+        item->setData(0, idRole, QVariant::fromValue<qlonglong>(lesson.id));
+        alignNumbers(item, 4);
+        items.append(item);
+    }
+    list_->addTopLevelItems(items);
+
+    weeks_->clear();
+    QList<QTreeWidgetItem*> weekItems;
+    for (const WeekSummary& week : WeekSummary::of(lessons_)) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{tr("Week of %1").arg(locale.toString(week.monday, QStringLiteral("d MMM yyyy"))),
+                        QString::number(week.lessons), duration(week.listenedSeconds),
+                        tr("%1 min").arg(QString::number(week.loudMinutesPerHour(), 'f', 1)),
+                        QString::number(week.signsPerHour(), 'f', 1)});
+        alignNumbers(item, 5);
+        weekItems.append(item);
+    }
+    weeks_->addTopLevelItems(weekItems);
+
+    const bool any = !lessons_.empty();
+    exportList_->setEnabled(any);
+    deleteAll_->setEnabled(any);
+    if (selected) selectLesson(*selected);
+    if (!selectedLessonId() && any) list_->setCurrentItem(list_->topLevelItem(0));
+    quiet.unblock();
+    showSelected();
+}
+
+void HistoryView::selectLesson(std::int64_t id) {
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_->topLevelItem(i);
+        if (item->data(0, idRole).toLongLong() == id) {
+            list_->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+std::optional<std::int64_t> HistoryView::selectedLessonId() const {
+    const QList<QTreeWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    return selected.front()->data(0, idRole).toLongLong();
+}
+
+void HistoryView::showSelected() {
+    const std::optional<std::int64_t> id = selectedLessonId();
+    std::optional<LessonDetail> detail = id ? store_.detail(*id) : std::nullopt;
+    exportLesson_->setEnabled(detail.has_value());
+    deleteLesson_->setEnabled(detail.has_value());
+    if (!detail) {
+        title_->setText(lessons_.empty() ? tr("No lessons yet") : tr("No lesson picked"));
+        figures_->setText(lessons_.empty() ? tr("Each time HushNow listens, the lesson is kept here: how long the "
+                                                "room was loud, when the sign came up, and for how long.")
+                                           : QString());
+        chart_->setDetail(std::nullopt);
+        return;
+    }
+    const Lesson& lesson = detail->lesson;
+    const QLocale locale;
+    title_->setText(tr("%1 to %2")
+                        .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
+                             locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm"))));
+    const double loudShare = lesson.durationSeconds > 0 ? 100 * lesson.loudSeconds / lesson.durationSeconds : 0;
+    figures_->setText(
+        tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
+            .arg(duration(lesson.loudSeconds), duration(lesson.durationSeconds), QString::number(loudShare, 'f', 0),
+                 QString::number(lesson.signCount), lesson.signCount == 1 ? tr("sign") : tr("signs"),
+                 duration(lesson.signSeconds), settings_.displayLevel(lesson.loudestDb, true),
+                 settings_.displayLevel(lesson.averageDb, true), settings_.displayLevel(lesson.thresholdDb, true))
+            .arg(QString::fromUtf8(title(lesson.detector).data(),
+                                   static_cast<qsizetype>(title(lesson.detector).size()))));
+    chart_->setDetail(std::move(detail));
+}
+
+void HistoryView::deleteSelected() {
+    const std::optional<std::int64_t> id = selectedLessonId();
+    if (!id) return;
+    const QString when = list_->selectedItems().front()->text(0);
+    if (!confirm_(tr("Delete this lesson?"), tr("The lesson of %1 will be deleted. This cannot be undone.").arg(when)))
+        return;
+    store_.removeLesson(*id);
+    reload();
+}
+
+void HistoryView::deleteAll() {
+    if (lessons_.empty()) return;
+    if (!confirm_(tr("Delete all lessons?"), tr("All %n lesson(s) will be deleted. This cannot be undone.", nullptr,
+                                                static_cast<int>(lessons_.size()))))
+        return;
+    store_.removeAll();
+    reload();
+}
+
+bool HistoryView::exportList() {
+    return saveAs(QStringLiteral("hushnow-lessons.csv"), LessonCsv::lessonList(store_.lessons()));
+}
+
+bool HistoryView::exportSelected() {
+    const std::optional<std::int64_t> id = selectedLessonId();
+    if (!id) return false;
+    const std::optional<LessonDetail> detail = store_.detail(*id);
+    if (!detail) return false;
+    const QString name = QStringLiteral("hushnow-lesson-%1.csv")
+                             .arg(detail->lesson.startedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+    return saveAs(name, LessonCsv::lessonSeconds(*detail));
+}
+
+bool HistoryView::saveAs(const QString& suggestedName, const QByteArray& bytes) {
+    const QString path = chooseFile_(suggestedName);
+    if (path.isEmpty()) return false;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    QMessageBox::warning(this, tr("Export failed"), tr("%1 could not be written: %2").arg(path, file.errorString()));
+    return false;
+}
+
+}  // namespace hushnow

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/history/Lesson.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace hushnow {
+
+class LessonChart;
+class LessonStore;
+class Settings;
+
+// The History tab: the lessons HushNow listened to, newest first; the chart
+// and figures of the one picked; each week summed up; deleting one lesson or
+// all of them after a confirmation; how long lessons are kept; and the list
+// or a lesson exported as CSV.
+class HistoryView : public QWidget {
+    Q_OBJECT
+public:
+    // Asks a yes-or-no question before something is deleted.
+    using Confirm = std::function<bool(const QString& title, const QString& text)>;
+    // Asks where to save a file; empty when the user cancelled.
+    using ChooseFile = std::function<QString(const QString& suggestedName)>;
+
+    HistoryView(LessonStore& store, Settings& settings, QWidget* parent = nullptr);
+
+    // Dialogs by default; tests answer them.
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    void setChooseFile(ChooseFile chooseFile) { chooseFile_ = std::move(chooseFile); }
+
+    // Reads the lessons again, keeping the selection where it can.
+    void reload();
+    void selectLesson(std::int64_t id);
+    std::optional<std::int64_t> selectedLessonId() const;
+
+    // The actions of the buttons.
+    void deleteSelected();
+    void deleteAll();
+    bool exportList();
+    bool exportSelected();
+
+    QTreeWidget* lessonList() const { return list_; }
+    QTreeWidget* weekList() const { return weeks_; }
+    LessonChart* chart() const { return chart_; }
+    QComboBox* retention() const { return retention_; }
+
+    // "1:05:12", "12:05", "0:42".
+    static QString duration(double seconds);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showSelected();
+    void fillRetention();
+    bool saveAs(const QString& suggestedName, const QByteArray& bytes);
+
+    LessonStore& store_;
+    Settings& settings_;
+    Confirm confirm_;
+    ChooseFile chooseFile_;
+    std::vector<Lesson> lessons_;
+    bool stale_ = true;  // lessons changed while the tab was hidden
+
+    QTreeWidget* list_;
+    QLabel* title_;
+    QLabel* figures_;
+    LessonChart* chart_;
+    QTreeWidget* weeks_;
+    QComboBox* retention_;
+    QPushButton* exportLesson_;
+    QPushButton* deleteLesson_;
+    QPushButton* exportList_;
+    QPushButton* deleteAll_;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,159 @@
+#include "app/ui/history/LessonChart.h"
+
+#include "app/ui/style/GraphPainting.h"
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hushnow {
+namespace {
+
+constexpr double ceilingDb = 0;
+constexpr double leftMargin = 36;    // the level labels
+constexpr double bottomMargin = 18;  // the time labels
+
+// One column of the chart: the seconds that fall in it, merged.
+struct Column {
+    float maxDb = -140;
+    double energy = 0;
+    int count = 0;
+};
+
+}  // namespace
+
+LessonChart::LessonChart(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void LessonChart::setDetail(std::optional<LessonDetail> detail) {
+    detail_ = std::move(detail);
+    update();
+}
+
+double LessonChart::floorDb(const LessonDetail& detail) {
+    double lowest = detail.lesson.thresholdDb;
+    for (const SettingChange& change : detail.changes) lowest = std::min(lowest, change.thresholdDb);
+    for (const LessonSecond& second : detail.seconds)
+        if (second.meanDb > -140) lowest = std::min(lowest, static_cast<double>(second.meanDb));
+    return std::clamp(std::floor((lowest - 8) / 10) * 10, -120.0, -40.0);
+}
+
+void LessonChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QPalette& pal = palette();
+    const QRectF plot(leftMargin, 0, std::max(1.0, width() - leftMargin), std::max(1.0, height() - bottomMargin));
+    GraphPainting::background(p, plot, pal);
+
+    p.setFont(Theme::font(TextStyle::callout));
+    p.setPen(Theme::color(ThemeColor::secondary, pal));
+    if (!detail_ || detail_->seconds.empty()) {
+        p.drawText(plot, Qt::AlignCenter,
+                   detail_ ? tr("Nothing was heard in this lesson") : tr("Pick a lesson to see how it went"));
+        return;
+    }
+    const LessonDetail& d = *detail_;
+    const double floor = floorDb(d);
+    const double length = std::max(d.lesson.durationSeconds, static_cast<double>(d.seconds.back().second + 1));
+    const double W = plot.width(), H = plot.height(), left = plot.left();
+    auto x = [&](double seconds) { return left + W * std::clamp(seconds / length, 0.0, 1.0); };
+    auto y = [&](double db) { return H - H * (std::clamp(db, floor, ceilingDb) - floor) / (ceilingDb - floor); };
+
+    // Grid and level labels.
+    const double step = ceilingDb - floor > 80 ? 20 : 10;
+    p.setFont(Theme::monospacedSystemFont(9));
+    for (double g = floor + step; g < ceilingDb + 0.5; g += step) {
+        p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
+        p.drawLine(QPointF(left, y(g)), QPointF(left + W, y(g)));
+        p.setPen(Theme::color(ThemeColor::secondary, pal));
+        p.drawText(QRectF(0, y(g) - 7, leftMargin - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(static_cast<long long>(g)));
+    }
+    // Time labels: a round number of minutes apart, about 80 pixels.
+    const double minutes = length / 60;
+    const double targetLabels = std::max(1.0, W / 80);
+    double every = 1;
+    for (double candidate : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 240.0})
+        if (minutes / candidate <= targetLabels) {
+            every = candidate;
+            break;
+        }
+    for (double m = 0; m <= minutes + 1e-9; m += every) {
+        const double at = x(m * 60);
+        const QString label = m >= 60 ? QStringLiteral("%1:%2")
+                                            .arg(static_cast<int>(m) / 60)
+                                            .arg(static_cast<int>(m) % 60, 2, 10, QLatin1Char('0'))
+                                      : QStringLiteral("%1 min").arg(static_cast<int>(m));
+        p.drawText(QRectF(at - 40, H + 2, 80, bottomMargin - 2), Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+
+    p.save();
+    p.setClipRect(plot);
+    // The sign's intervals, behind everything.
+    const QColor signShade = Theme::color(ThemeColor::red, pal, 0.14);
+    for (const SignInterval& sign : d.signs) {
+        const double x0 = x(sign.startSeconds), x1 = std::max(x(sign.endSeconds), x0 + 1);
+        p.fillRect(QRectF(x0, 0, x1 - x0, H), signShade);
+    }
+
+    // One column per pixel at most: a long lesson's seconds are merged.
+    const int columns = std::max(1, std::min(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(length))));
+    std::vector<Column> merged(static_cast<std::size_t>(columns));
+    for (const LessonSecond& second : d.seconds) {
+        const int c = std::clamp(static_cast<int>((second.second + 0.5) / length * columns), 0, columns - 1);
+        Column& column = merged[static_cast<std::size_t>(c)];
+        column.maxDb = std::max(column.maxDb, second.maxDb);
+        column.energy += std::pow(10.0, second.meanDb / 10.0);
+        ++column.count;
+    }
+    std::vector<QPointF> highest, mean;
+    highest.reserve(merged.size());
+    mean.reserve(merged.size());
+    for (int c = 0; c < columns; ++c) {
+        const Column& column = merged[static_cast<std::size_t>(c)];
+        const double at = left + W * (c + 0.5) / columns;
+        const double meanDb = column.count ? 10 * std::log10(std::max(column.energy / column.count, 1e-14)) : -140;
+        highest.emplace_back(at, y(column.count ? column.maxDb : -140));
+        mean.emplace_back(at, y(meanDb));
+    }
+    if (highest.size() == 1) {
+        // A lesson of a second still shows as a bar.
+        highest.insert(highest.begin(), QPointF(left, highest.front().y()));
+        mean.insert(mean.begin(), QPointF(left, mean.front().y()));
+        highest.back().setX(left + W);
+        mean.back().setX(left + W);
+    }
+    p.setPen(Qt::NoPen);
+    p.fillPath(GraphPainting::areaUnder(highest, H), Theme::color(ThemeColor::secondary, pal, 0.18));
+    p.fillPath(GraphPainting::areaUnder(mean, H), Theme::color(ThemeColor::green, pal, 0.35));
+    QPen line(Theme::color(ThemeColor::green, pal), 1.5);
+    line.setJoinStyle(Qt::RoundJoin);
+    GraphPainting::strokePolyline(p, mean, line);
+
+    // The threshold in force, a step at each change, and what rose over it.
+    std::vector<QPointF> threshold;
+    double current = d.lesson.thresholdDb;
+    threshold.emplace_back(left, y(current));
+    for (const SettingChange& change : d.changes) {
+        if (change.thresholdDb == current) continue;
+        threshold.emplace_back(x(change.atSeconds), y(current));
+        current = change.thresholdDb;
+        threshold.emplace_back(x(change.atSeconds), y(current));
+    }
+    threshold.emplace_back(left + W, y(current));
+    std::vector<QPointF> over = highest;
+    for (QPointF& point : over) point.setY(std::min(point.y(), y(d.thresholdAt((point.x() - left) / W * length))));
+    QPainterPath overArea = GraphPainting::areaUnder(over, H);
+    overArea = overArea.subtracted(GraphPainting::areaUnder(threshold, H));
+    p.fillPath(overArea, Theme::color(ThemeColor::red, pal, 0.55));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
+    p.drawPath(GraphPainting::polyline(threshold));
+    p.restore();
+}
+
+}  // namespace hushnow
