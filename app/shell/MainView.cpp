@@ -1,8 +1,10 @@
 #include "app/shell/MainView.h"
 
 #include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/settings/SettingsView.h"
 #include "app/ui/style/Symbols.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/train/TrainView.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -45,9 +47,10 @@ QWidget* MainView::makePage(MainTab tab) {
         case MainTab::home:
             return new QWidget;
         case MainTab::train:
-            return new QWidget;
+            return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
         case MainTab::settings:
-            return new QWidget;
+            return new SettingsView({services_.settings, services_.monitor, services_.navigation, services_.output,
+                                     services_.loginItem, nullptr, nullptr});
     }
     return new QWidget;
 }
