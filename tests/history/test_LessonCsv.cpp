@@ -1,0 +1,69 @@
+#include "app/history/LessonCsv.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace hushnow {
+namespace {
+
+const QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(8, 15, 0), Qt::UTC);
+
+struct ListCase {
+    const char* name;
+    Lesson lesson;
+    const char* row;
+};
+
+class LessonListCsvTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(LessonListCsvTest, RowHoldsTheLessonInTheCLocale) {
+    // A German default locale would write decimal commas; the CSV never does.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(LessonCsv::lessonRow(GetParam().lesson).toStdString(), GetParam().row);
+    QLocale::setDefault(QLocale::c());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, LessonListCsvTest,
+    ::testing::Values(
+        ListCase{"Typical", Lesson{12, start, 2712.44, 301.25, 3, 65.96, -8.26, -31.54, -28, DetectorMode::rms},
+                 "12,2026-12-14T08:15:00Z,2026-12-14T09:00:12Z,2712.4,301.2,3,66.0,-8.3,-31.5,-28.0,rms\n"},
+        ListCase{"QuietToTheFloor", Lesson{3, start, 59.96, 0, 0, 0, -120, -140, -45.5, DetectorMode::peak},
+                 "3,2026-12-14T08:15:00Z,2026-12-14T08:15:59Z,60.0,0.0,0,0.0,-120.0,-140.0,-45.5,peak\n"},
+        ListCase{"NearZeroHasNoSign", Lesson{4, start, 1, 0.01, 0, 0, -0.04, -0.01, 0, DetectorMode::rms},
+                 "4,2026-12-14T08:15:00Z,2026-12-14T08:15:01Z,1.0,0.0,0,0.0,0.0,0.0,0.0,rms\n"},
+        // A lesson judged from a recording has no place in the history and no date.
+        ListCase{"FromARecording", Lesson{0, QDateTime(), 30, 12.5, 1, 9, -6, -20, -28, DetectorMode::rms},
+                 ",,,30.0,12.5,1,9.0,-6.0,-20.0,-28.0,rms\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LessonCsv, ListHasOneHeaderAndARowPerLesson) {
+    const std::vector<Lesson> lessons{Lesson{2, start.addDays(1), 60, 0, 0, 0, -50, -55, -28, DetectorMode::rms},
+                                      Lesson{1, start, 60, 0, 0, 0, -50, -55, -28, DetectorMode::rms}};
+    const QList<QByteArray> lines = LessonCsv::lessonList(lessons).split('\n');
+    ASSERT_EQ(lines.size(), 4);  // the last line ends the file
+    EXPECT_EQ(lines[0],
+              "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,"
+              "threshold_dbfs,detector");
+    EXPECT_TRUE(lines[1].startsWith("2,2026-12-15T08:15:00Z,"));
+    EXPECT_TRUE(lines[2].startsWith("1,2026-12-14T08:15:00Z,"));
+    EXPECT_EQ(lines[3], "");
+}
+
+TEST(LessonCsv, SecondsCarryTheThresholdInForceAndTheSign) {
+    LessonDetail detail;
+    detail.lesson = Lesson{5, start, 4, 2, 1, 1.5, -10, -30, -28, DetectorMode::rms};
+    detail.seconds = {{0, -40.04f, -42.5f}, {1, -10.25f, -12}, {2, -20, -22}, {4, -60, -61}};
+    detail.signs = {{0, 1.25, 2.75}};
+    detail.changes = {{0, -28, DetectorMode::rms}, {2, -24, DetectorMode::peak}};
+    EXPECT_EQ(LessonCsv::lessonSeconds(detail).toStdString(),
+              "lesson_id,second,time,max_dbfs,mean_dbfs,threshold_dbfs,sign_up\n"
+              "5,0,2026-12-14T08:15:00Z,-40.0,-42.5,-28.0,0\n"
+              "5,1,2026-12-14T08:15:01Z,-10.2,-12.0,-28.0,1\n"
+              "5,2,2026-12-14T08:15:02Z,-20.0,-22.0,-24.0,1\n"
+              "5,4,2026-12-14T08:15:04Z,-60.0,-61.0,-24.0,0\n");
+}
+
+}  // namespace
+}  // namespace hushnow

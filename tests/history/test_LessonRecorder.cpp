@@ -1,0 +1,117 @@
+#include "app/history/LessonRecorder.h"
+#include "app/history/LessonStore.h"
+#include "tests/audio/MonitorFixture.h"
+
+namespace hushnow::test {
+namespace {
+
+constexpr double tickSeconds = 1.0 / 30;
+
+class LessonRecorderTest : public MonitorTest {
+protected:
+    void SetUp() override {
+        MonitorTest::SetUp();
+        useInstantPeakDetector();
+        // Holds that fall between ticks, so the tick that fires is beyond doubt.
+        settings->setHoldOnMs(790);
+        settings->setHoldOffMs(2490);
+        store = std::make_unique<LessonStore>(filePath("history.sqlite"));
+        recorder = std::make_unique<LessonRecorder>(*monitor, *store, clock, [] { return startedAt; });
+    }
+    void TearDown() override {
+        recorder.reset();
+        store.reset();
+        MonitorTest::TearDown();
+    }
+
+    // Ticks `first` ... `last` (tick k at k/30 s), each after a buffer at `level`,
+    // writing every 150 ticks as the recorder's timer would.
+    void play(int first, int last, float level) {
+        TestSignal signal = TestSignal::constant(level);
+        for (int k = first; k <= last; ++k) {
+            feed(signal);
+            tickAt(k * tickSeconds);
+            if (k % 150 == 0) recorder->write();
+        }
+    }
+
+    static inline const QDateTime startedAt = QDateTime(QDate(2026, 12, 14), QTime(8, 15), Qt::UTC);
+    std::unique_ptr<LessonStore> store;
+    std::unique_ptr<LessonRecorder> recorder;
+};
+
+TEST_F(LessonRecorderTest, QuietLoudQuietLoudQuietLessonGivesTheExactRecord) {
+    const float quiet = 0.001f;  // -60 dBFS
+    const float loud = 0.316f;   // about -10 dBFS, over the -28 threshold
+    startListening();
+    ASSERT_TRUE(recorder->isRecording());
+    const std::int64_t id = recorder->lessonId().value();
+
+    play(1, 300, quiet);
+    play(301, 900, loud);  // 20 s loud
+    play(901, 1500, quiet);
+    play(1501, 2100, loud);  // 20 s loud again
+    play(2101, 2400, quiet);
+    settings->setThresholdDb(-20);
+    play(2401, 2700, quiet);
+    monitor->stop();
+    EXPECT_FALSE(recorder->isRecording());
+
+    const LessonDetail detail = store->detail(id).value();
+    const Lesson& lesson = detail.lesson;
+    EXPECT_EQ(lesson.startedAt, startedAt);
+    EXPECT_NEAR(lesson.durationSeconds, 90, 1e-9);
+    EXPECT_NEAR(lesson.loudSeconds, 40, 1e-9);
+    EXPECT_NEAR(lesson.loudestDb, toDb(loud), 0.01);
+    EXPECT_EQ(lesson.thresholdDb, -28);
+    EXPECT_EQ(lesson.detector, DetectorMode::peak);
+
+    // Each sign goes up 24 ticks into the loud stretch and down 75 ticks into the quiet.
+    ASSERT_EQ(lesson.signCount, 2);
+    ASSERT_EQ(detail.signs.size(), 2u);
+    EXPECT_NEAR(detail.signs[0].startSeconds, 325 * tickSeconds, 1e-9);
+    EXPECT_NEAR(detail.signs[0].endSeconds, 976 * tickSeconds, 1e-9);
+    EXPECT_NEAR(detail.signs[1].startSeconds, 1525 * tickSeconds, 1e-9);
+    EXPECT_NEAR(detail.signs[1].endSeconds, 2176 * tickSeconds, 1e-9);
+    EXPECT_NEAR(detail.signs[0].seconds(), 21.7, 1e-9);
+    EXPECT_NEAR(lesson.signSeconds, 43.4, 1e-9);
+
+    // Energy average: 40 s at -10 and 50 s at -60 dBFS.
+    const double expectedAverage = 10 * std::log10((40 * std::pow(loud, 2.0) + 50 * std::pow(quiet, 2.0)) / 90);
+    EXPECT_NEAR(lesson.averageDb, expectedAverage, 0.05);
+
+    // One row per second, in order, each with its own level.
+    ASSERT_GE(detail.seconds.size(), 90u);
+    for (std::size_t i = 0; i < 90; ++i) EXPECT_EQ(detail.seconds[i].second, static_cast<int>(i));
+    EXPECT_NEAR(detail.seconds[5].maxDb, -60, 0.01);
+    EXPECT_NEAR(detail.seconds[20].maxDb, toDb(loud), 0.01);
+    EXPECT_NEAR(detail.seconds[20].meanDb, toDb(loud), 0.01);
+    EXPECT_NEAR(detail.seconds[55].meanDb, toDb(loud), 0.01);
+
+    // The threshold at the start, and its change at 80 s.
+    ASSERT_EQ(detail.changes.size(), 2u);
+    EXPECT_EQ(detail.changes[0], (SettingChange{0, -28, DetectorMode::peak}));
+    EXPECT_NEAR(detail.changes[1].atSeconds, 2401 * tickSeconds, 1e-9);
+    EXPECT_EQ(detail.changes[1].thresholdDb, -20);
+}
+
+TEST_F(LessonRecorderTest, EachStretchOfListeningIsALessonOfItsOwn) {
+    startListening();
+    play(1, 90, 0.316f);
+    monitor->stop();
+    clock.set(100);
+    startListening();
+    play(3001, 3060, 0.001f);
+    recorder.reset();  // as on quit: the lesson in progress is written
+
+    const std::vector<Lesson> lessons = store->lessons();
+    ASSERT_EQ(lessons.size(), 2u);
+    EXPECT_NEAR(lessons[1].durationSeconds, 3, 1e-9);
+    EXPECT_NEAR(lessons[1].loudSeconds, 3, 1e-9);
+    EXPECT_EQ(lessons[1].signCount, 1);
+    EXPECT_NEAR(lessons[0].durationSeconds, 2, 1e-9);
+    EXPECT_EQ(lessons[0].loudSeconds, 0);
+}
+
+}  // namespace
+}  // namespace hushnow::test
