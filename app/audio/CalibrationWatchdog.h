@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <string>
+
 namespace hushnow {
 
 class DeviceWatch;
@@ -36,11 +39,15 @@ signals:
     void changed();
 
 private:
+    // The uid of the input the monitor listens to; nothing before the server's first answer.
+    std::optional<std::string> listenedDevice() const;
+    QString deviceName(const std::string& uid) const;
     void recordCalibration();
     void evaluate();
 
     Settings& settings_;
     DeviceWatch& devices_;
+    bool pendingRecord_ = false;
     bool uncertain_ = false;
     QString reason_;
 };

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,13 @@ std::optional<double> exactDouble(const nlohmann::json& value) {
 
 Preferences::Preferences(const QString& file)
     : file_(file), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        saveTimer_ = std::make_unique<QTimer>();
+        saveTimer_->setSingleShot(true);
+        saveTimer_->setInterval(saveDelay);
+        QObject::connect(saveTimer_.get(), &QTimer::timeout, [this] { flush(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, saveTimer_.get(), [this] { flush(); });
+    }
     const std::optional<QByteArray> bytes = file_.read();
     if (!bytes) {
         if (QFile::exists(file)) {
@@ -60,7 +69,7 @@ Preferences::Preferences(const QString& file)
     file_.keepAsideBeforeNextWrite();
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences() { flush(); }
 
 const nlohmann::json* Preferences::find(std::string_view key) const {
     const auto it = values_->find(key);
@@ -126,9 +135,22 @@ void Preferences::remove(std::string_view key) {
 }
 
 void Preferences::save() {
+    unsaved_ = true;
+    // Not restarted by later changes: a long drag is still written every saveDelay.
+    if (saveTimer_ && QCoreApplication::instance()) {
+        if (!saveTimer_->isActive()) saveTimer_->start();
+        return;
+    }
+    flush();
+}
+
+void Preferences::flush() {
+    if (saveTimer_) saveTimer_->stop();
+    if (!unsaved_) return;
     // Text that is not valid UTF-8 is written with U+FFFD rather than failing the whole file.
     const std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    file_.write(QByteArray::fromStdString(text));
+    // A failed write is tried again with the next change or flush.
+    unsaved_ = !file_.write(QByteArray::fromStdString(text));
 }
 
 }  // namespace hushnow

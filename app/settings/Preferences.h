@@ -6,15 +6,23 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+class QTimer;
+
 namespace hushnow {
 
 // The user's preferences: one JSON object of typed values in one file, read
-// once at construction and rewritten whole (atomically) after every change.
+// once at construction and rewritten whole (atomically) after changes. The
+// rewrite waits a moment (saveDelay) so that a burst of changes, a slider's
+// drag above all, is one write; it happens at once when the object goes or
+// the application quits, and at once after every change where there is no
+// application event loop to wait in.
 // Every key is kept, including ones this program version does not know, so
 // the parts of the program that keep their own keys here never lose them.
 //
@@ -46,8 +54,9 @@ public:
     // The stored value as it is, for keys with a shape of their own.
     std::optional<nlohmann::json> value(std::string_view key) const;
 
-    // Each setter rewrites the file. A non-finite number cannot be written in
-    // JSON: its key is removed instead, so the next run reads the default.
+    // Each setter has the file rewritten within saveDelay. A non-finite
+    // number cannot be written in JSON: its key is removed instead, so the
+    // next run reads the default.
     void setNumber(std::string_view key, double value);
     void setInteger(std::string_view key, int value);
     void setFlag(std::string_view key, bool value);
@@ -55,11 +64,19 @@ public:
     void setValue(std::string_view key, nlohmann::json value);
     void remove(std::string_view key);
 
+    // The longest a change waits before it is written: a crash loses at most
+    // the changes of this last moment.
+    static constexpr std::chrono::milliseconds saveDelay{250};
+    // Writes the changes not yet written, now.
+    void flush();
+
 private:
     const nlohmann::json* find(std::string_view key) const;
     void save();
 
     AtomicFile file_;
+    bool unsaved_ = false;
+    std::unique_ptr<QTimer> saveTimer_;  // only where there is an application
     // Behind a pointer so that the many users of the settings do not all
     // compile the whole JSON library.
     std::unique_ptr<nlohmann::json> values_;

@@ -1,7 +1,11 @@
 #include "app/settings/Settings.h"
 
+#include "app/settings/SettingsTable.h"
+
 #include "app/platform/AppPaths.h"
 #include "dsp/CompressorCurve.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <string_view>
@@ -13,237 +17,234 @@ static_assert(std::atomic<double>::is_always_lock_free, "the audio thread reads 
 static_assert(std::atomic<DetectorMode>::is_always_lock_free);
 static_assert(std::atomic<DetectionFilterMode>::is_always_lock_free);
 
-// The preference keys. They are what users' files hold: never rename one.
-namespace key {
-constexpr std::string_view mode = "detector.mode";
-constexpr std::string_view thresholdDb = "detector.thresholdDb";
-constexpr std::string_view attackMs = "detector.attackMs";
-constexpr std::string_view releaseMs = "detector.releaseMs";
-constexpr std::string_view rmsWindowMs = "detector.rmsWindowMs";
-constexpr std::string_view ratio = "detector.ratio";
-constexpr std::string_view kneeDb = "detector.kneeDb";
-constexpr std::string_view makeupGainDb = "detector.makeupGainDb";
-constexpr std::string_view autoMakeup = "detector.autoMakeup";
-constexpr std::string_view holdOnMs = "detector.holdOnMs";
-constexpr std::string_view holdOffMs = "detector.holdOffMs";
-constexpr std::string_view detectionFilterMode = "sidechain.mode";
-constexpr std::string_view sidechainHighpassHz = "sidechain.highpassHz";
-constexpr std::string_view sidechainLowpassHz = "sidechain.lowpassHz";
-constexpr std::string_view sidechainSlope = "sidechain.slopeDbPerOctave";
-constexpr std::string_view inputDeviceUID = "input.deviceUID";
-constexpr std::string_view inputChannel = "input.channel";
-constexpr std::string_view processAudio = "audio.process";
-constexpr std::string_view outputDeviceUID = "audio.outputDevice";
-constexpr std::string_view weighting = "input.weighting";
-constexpr std::string_view auditionEnabled = "audition.enabled";
-constexpr std::string_view auditionShape = "audition.shape";
-constexpr std::string_view showWaveform = "display.waveform";
-constexpr std::string_view levelDisplay = "display.levelMode";
-constexpr std::string_view splOffsetDb = "input.splOffsetDb";
-constexpr std::string_view isCalibrated = "input.isCalibrated";
-constexpr std::string_view overlayMessage = "overlay.message";
-constexpr std::string_view showLevelOnOverlay = "overlay.showLevel";
-constexpr std::string_view showLevelInMenuBar = "menubar.showLevel";
-constexpr std::string_view showThresholdInMenuBar = "menubar.showThreshold";
-constexpr std::string_view overlayOpacity = "overlay.opacity";
-constexpr std::string_view overlayOnAllScreens = "overlay.allScreens";
-constexpr std::string_view playChimeOnTrigger = "overlay.chime";
-constexpr std::string_view overlayReactsToLevel = "overlay.reactive";
-constexpr std::string_view showDismissHintOnOverlay = "overlay.dismissHint";
-constexpr std::string_view showSign = "app.triggerAction";
-constexpr std::string_view activePresetID = "app.activePreset";
-constexpr std::string_view isMonitoring = "app.isMonitoring";
-constexpr std::string_view launchAtLogin = "app.launchAtLogin";
-}  // namespace key
-
-// Defaults of the detector and side-chain, shared by reading and by resetDetectorDefaults().
-namespace standard {
-constexpr DetectorMode mode = DetectorMode::rms;
-constexpr double thresholdDb = -28;
-constexpr double attackMs = 50;
-constexpr double releaseMs = 600;
-constexpr double rmsWindowMs = 300;
-constexpr double ratio = 4;
-constexpr double kneeDb = 6;
-constexpr double makeupGainDb = 0;
-constexpr bool autoMakeup = false;
-constexpr double holdOnMs = 800;
-constexpr double holdOffMs = 2500;
-constexpr DetectionFilterMode detectionFilterMode = DetectionFilterMode::off;
-constexpr double sidechainHighpassHz = 300;
-constexpr double sidechainLowpassHz = 3500;
-constexpr int sidechainSlope = 12;
-}  // namespace standard
-
 constexpr double presetTolerance = 0.01;
 constexpr double silenceDb = -119;
 
-std::optional<QString> optionalText(const Preferences& preferences, std::string_view key) {
-    const std::optional<std::string> text = preferences.text(key);
+// Each kind read as the table says; a value of the wrong kind gives the default.
+template <typename T>
+T read(const Preferences& preferences, const ValueSetting<T>& setting) {
+    if (setting.key.empty()) return setting.fallback;
+    if constexpr (std::is_same_v<T, double>)
+        return preferences.number(setting.key).value_or(setting.fallback);
+    else if constexpr (std::is_same_v<T, int>)
+        return preferences.integer(setting.key).value_or(setting.fallback);
+    else if constexpr (std::is_same_v<T, bool>)
+        return preferences.flag(setting.key).value_or(setting.fallback);
+    else {
+        // An enumeration matches one of its raw strings exactly, or takes the default.
+        const std::optional<std::string> text = preferences.text(setting.key);
+        if (!text) return setting.fallback;
+        return fromRaw<T>(*text).value_or(setting.fallback);
+    }
+}
+
+std::optional<QString> read(const Preferences& preferences, const OptionalSetting<QString>& setting) {
+    const std::optional<std::string> text = preferences.text(setting.key);
     if (!text) return std::nullopt;
     return QString::fromStdString(*text);
 }
 
-// An enumeration matches one of its raw strings exactly, or takes the default.
-template <typename E>
-E enumeration(const Preferences& preferences, std::string_view key, E fallback) {
-    const std::optional<std::string> text = preferences.text(key);
-    if (!text) return fallback;
-    return fromRaw<E>(*text).value_or(fallback);
+std::optional<double> read(const Preferences& preferences, const OptionalSetting<double>& setting) {
+    return preferences.number(setting.key);
 }
 
-std::string rawString(auto value) { return std::string(rawValue(value)); }
+QString read(const Preferences& preferences, const TextSetting& setting) {
+    const std::optional<std::string> text = preferences.text(setting.key);
+    return QString::fromStdString(text ? *text : std::string(setting.fallback));
+}
+
+template <typename T>
+void write(Preferences& preferences, std::string_view key, T value) {
+    if (key.empty()) return;  // kept for this run only
+    if constexpr (std::is_same_v<T, double>)
+        preferences.setNumber(key, value);
+    else if constexpr (std::is_same_v<T, int>)
+        preferences.setInteger(key, value);
+    else if constexpr (std::is_same_v<T, bool>)
+        preferences.setFlag(key, value);
+    else
+        preferences.setText(key, rawValue(value));
+}
+
+void write(Preferences& preferences, std::string_view key, const std::optional<QString>& value) {
+    if (value)
+        preferences.setText(key, value->toStdString());
+    else
+        preferences.remove(key);
+}
+
+void write(Preferences& preferences, std::string_view key, const std::optional<double>& value) {
+    if (value)
+        preferences.setNumber(key, *value);
+    else
+        preferences.remove(key);
+}
 
 }  // namespace
 
 Settings& Settings::shared() {
     // Never destroyed: the audio thread may still read it while the program exits.
-    static Settings* const instance = new Settings(AppPaths::settingsFile());
+    static Settings* const instance = [] {
+        auto* settings = new Settings(AppPaths::settingsFile());
+        // Last of all, when the application object goes: whatever the
+        // application wrote while quitting is then on disk too.
+        qAddPostRoutine([] { shared().flush(); });
+        return settings;
+    }();
     return *instance;
 }
+
+void Settings::flush() { preferences_.flush(); }
 
 Settings::Settings(const QString& preferencesFile, QObject* parent)
     : QObject(parent),
       preferences_(preferencesFile),
-      mode_(enumeration(preferences_, key::mode, standard::mode)),
-      thresholdDb_(preferences_.number(key::thresholdDb).value_or(standard::thresholdDb)),
-      attackMs_(preferences_.number(key::attackMs).value_or(standard::attackMs)),
-      releaseMs_(preferences_.number(key::releaseMs).value_or(standard::releaseMs)),
-      rmsWindowMs_(preferences_.number(key::rmsWindowMs).value_or(standard::rmsWindowMs)),
-      ratio_(preferences_.number(key::ratio).value_or(standard::ratio)),
-      kneeDb_(preferences_.number(key::kneeDb).value_or(standard::kneeDb)),
-      makeupGainDb_(preferences_.number(key::makeupGainDb).value_or(standard::makeupGainDb)),
-      autoMakeup_(preferences_.flag(key::autoMakeup).value_or(standard::autoMakeup)),
-      holdOnMs_(preferences_.number(key::holdOnMs).value_or(standard::holdOnMs)),
-      holdOffMs_(preferences_.number(key::holdOffMs).value_or(standard::holdOffMs)),
-      detectionFilterMode_(enumeration(preferences_, key::detectionFilterMode, standard::detectionFilterMode)),
-      sidechainHighpassHz_(preferences_.number(key::sidechainHighpassHz).value_or(standard::sidechainHighpassHz)),
-      sidechainLowpassHz_(preferences_.number(key::sidechainLowpassHz).value_or(standard::sidechainLowpassHz)),
-      sidechainSlope_(preferences_.integer(key::sidechainSlope).value_or(standard::sidechainSlope)),
-      inputDeviceUID_(optionalText(preferences_, key::inputDeviceUID)),
-      inputChannel_(preferences_.integer(key::inputChannel).value_or(-1)),
-      processAudio_(preferences_.flag(key::processAudio).value_or(false)),
-      outputDeviceUID_(optionalText(preferences_, key::outputDeviceUID)),
-      weighting_(enumeration(preferences_, key::weighting, LevelWeighting::aWeighted)),
-      auditionEnabled_(preferences_.flag(key::auditionEnabled).value_or(false)),
-      auditionShape_(enumeration(preferences_, key::auditionShape, ToneShape::sine)),
-      showWaveform_(preferences_.flag(key::showWaveform).value_or(false)),
-      levelDisplay_(enumeration(preferences_, key::levelDisplay, LevelDisplayMode::automatic)),
-      splOffsetDb_(preferences_.number(key::splOffsetDb).value_or(0)),
-      isCalibrated_(preferences_.flag(key::isCalibrated).value_or(false)),
-      overlayMessage_(optionalText(preferences_, key::overlayMessage).value_or(QStringLiteral("Hush Now..."))),
-      showLevelOnOverlay_(preferences_.flag(key::showLevelOnOverlay).value_or(true)),
-      showLevelInMenuBar_(preferences_.flag(key::showLevelInMenuBar).value_or(true)),
-      showThresholdInMenuBar_(preferences_.flag(key::showThresholdInMenuBar).value_or(true)),
-      overlayOpacity_(preferences_.number(key::overlayOpacity).value_or(0.82)),
-      overlayOnAllScreens_(preferences_.flag(key::overlayOnAllScreens).value_or(true)),
-      playChimeOnTrigger_(preferences_.flag(key::playChimeOnTrigger).value_or(false)),
-      overlayReactsToLevel_(preferences_.flag(key::overlayReactsToLevel).value_or(true)),
-      showDismissHintOnOverlay_(preferences_.flag(key::showDismissHintOnOverlay).value_or(true)),
-      showSign_(preferences_.flag(key::showSign).value_or(true)),
-      activePresetID_(optionalText(preferences_, key::activePresetID)),
-      isMonitoring_(preferences_.flag(key::isMonitoring).value_or(false)),
-      launchAtLogin_(preferences_.flag(key::launchAtLogin).value_or(false)),
-      hotKeyRegistered_(true) {}
+      mode_(read(preferences_, SettingsTable::mode)),
+      thresholdDb_(read(preferences_, SettingsTable::thresholdDb)),
+      attackMs_(read(preferences_, SettingsTable::attackMs)),
+      releaseMs_(read(preferences_, SettingsTable::releaseMs)),
+      rmsWindowMs_(read(preferences_, SettingsTable::rmsWindowMs)),
+      ratio_(read(preferences_, SettingsTable::ratio)),
+      kneeDb_(read(preferences_, SettingsTable::kneeDb)),
+      makeupGainDb_(read(preferences_, SettingsTable::makeupGainDb)),
+      autoMakeup_(read(preferences_, SettingsTable::autoMakeup)),
+      holdOnMs_(read(preferences_, SettingsTable::holdOnMs)),
+      holdOffMs_(read(preferences_, SettingsTable::holdOffMs)),
+      detectionFilterMode_(read(preferences_, SettingsTable::detectionFilterMode)),
+      sidechainHighpassHz_(read(preferences_, SettingsTable::sidechainHighpassHz)),
+      sidechainLowpassHz_(read(preferences_, SettingsTable::sidechainLowpassHz)),
+      sidechainSlope_(read(preferences_, SettingsTable::sidechainSlope)),
+      inputDeviceUID_(read(preferences_, SettingsTable::inputDeviceUID)),
+      inputChannel_(read(preferences_, SettingsTable::inputChannel)),
+      processAudio_(read(preferences_, SettingsTable::processAudio)),
+      outputDeviceUID_(read(preferences_, SettingsTable::outputDeviceUID)),
+      weighting_(read(preferences_, SettingsTable::weighting)),
+      auditionEnabled_(read(preferences_, SettingsTable::auditionEnabled)),
+      auditionShape_(read(preferences_, SettingsTable::auditionShape)),
+      showWaveform_(read(preferences_, SettingsTable::showWaveform)),
+      levelDisplay_(read(preferences_, SettingsTable::levelDisplay)),
+      splOffsetDb_(read(preferences_, SettingsTable::splOffsetDb)),
+      isCalibrated_(read(preferences_, SettingsTable::isCalibrated)),
+      calibrationDeviceUID_(read(preferences_, SettingsTable::calibrationDeviceUID)),
+      calibrationVolume_(read(preferences_, SettingsTable::calibrationVolume)),
+      calibrationUncertain_(read(preferences_, SettingsTable::calibrationUncertain)),
+      overlayMessage_(read(preferences_, SettingsTable::overlayMessage)),
+      showLevelOnOverlay_(read(preferences_, SettingsTable::showLevelOnOverlay)),
+      showLevelInMenuBar_(read(preferences_, SettingsTable::showLevelInMenuBar)),
+      showThresholdInMenuBar_(read(preferences_, SettingsTable::showThresholdInMenuBar)),
+      overlayOpacity_(read(preferences_, SettingsTable::overlayOpacity)),
+      overlayOnAllScreens_(read(preferences_, SettingsTable::overlayOnAllScreens)),
+      playChimeOnTrigger_(read(preferences_, SettingsTable::playChimeOnTrigger)),
+      overlayReactsToLevel_(read(preferences_, SettingsTable::overlayReactsToLevel)),
+      showDismissHintOnOverlay_(read(preferences_, SettingsTable::showDismissHintOnOverlay)),
+      showSign_(read(preferences_, SettingsTable::showSign)),
+      activePresetID_(read(preferences_, SettingsTable::activePresetID)),
+      isMonitoring_(read(preferences_, SettingsTable::isMonitoring)),
+      launchAtLogin_(read(preferences_, SettingsTable::launchAtLogin)),
+      hotKeyRegistered_(read(preferences_, SettingsTable::hotKeyRegistered)) {}
 
-template <typename T, typename Write>
-void Settings::assign(std::atomic<T>& field, T value, void (Settings::*changed)(T), Write write) {
+template <typename T>
+void Settings::assign(std::atomic<T>& field, T value, const ValueSetting<T>& setting) {
     emit aboutToChange();
     field.store(value, std::memory_order_relaxed);
-    emit(this->*changed)(value);
-    write();
+    emit(this->*setting.changed)(value);
+    write(preferences_, setting.key, value);
 }
 
-template <typename T, typename Write>
-void Settings::assign(T& field, const T& value, void (Settings::*changed)(const T&), Write write) {
-    const T copy = value;  // the argument may be a reference into this very field
+template <typename T>
+void Settings::assign(std::optional<T>& field, const std::optional<T>& value, const OptionalSetting<T>& setting) {
+    const std::optional<T> copy = value;  // the argument may be a reference into this very field
     emit aboutToChange();
     field = copy;
-    emit(this->*changed)(copy);
-    write();
+    emit(this->*setting.changed)(copy);
+    write(preferences_, setting.key, copy);
 }
 
-void Settings::storeText(std::string_view key, const std::optional<QString>& value) {
-    if (value)
-        preferences_.setText(key, value->toStdString());
-    else
-        preferences_.remove(key);
+void Settings::assign(QString& field, const QString& value, const TextSetting& setting) {
+    const QString copy = value;  // the argument may be a reference into this very field
+    emit aboutToChange();
+    field = copy;
+    emit(this->*setting.changed)(copy);
+    preferences_.setText(setting.key, copy.toStdString());
 }
 
-#define HUSHNOW_NUMBER_SETTER(Setter, name)                                                                  \
-    void Settings::Setter(double value) {                                                                    \
-        assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setNumber(key::name, value); }); \
-    }
-#define HUSHNOW_INTEGER_SETTER(Setter, name)                                                                  \
-    void Settings::Setter(int value) {                                                                        \
-        assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setInteger(key::name, value); }); \
-    }
-#define HUSHNOW_FLAG_SETTER(Setter, name)                                                                  \
-    void Settings::Setter(bool value) {                                                                    \
-        assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setFlag(key::name, value); }); \
-    }
-#define HUSHNOW_ENUM_SETTER(Setter, name, Type)                                                                       \
-    void Settings::Setter(Type value) {                                                                               \
-        assign(name##_, value, &Settings::name##Changed, [&] { preferences_.setText(key::name, rawString(value)); }); \
-    }
-#define HUSHNOW_OPTIONAL_TEXT_SETTER(Setter, name)                                                \
-    void Settings::Setter(const std::optional<QString>& value) {                                  \
-        assign(name##_, value, &Settings::name##Changed, [&] { storeText(key::name, name##_); }); \
-    }
-
-HUSHNOW_ENUM_SETTER(setMode, mode, DetectorMode)
-HUSHNOW_NUMBER_SETTER(setThresholdDb, thresholdDb)
-HUSHNOW_NUMBER_SETTER(setAttackMs, attackMs)
-HUSHNOW_NUMBER_SETTER(setReleaseMs, releaseMs)
-HUSHNOW_NUMBER_SETTER(setRmsWindowMs, rmsWindowMs)
-HUSHNOW_NUMBER_SETTER(setRatio, ratio)
-HUSHNOW_NUMBER_SETTER(setKneeDb, kneeDb)
-HUSHNOW_NUMBER_SETTER(setMakeupGainDb, makeupGainDb)
-HUSHNOW_FLAG_SETTER(setAutoMakeup, autoMakeup)
-HUSHNOW_NUMBER_SETTER(setHoldOnMs, holdOnMs)
-HUSHNOW_NUMBER_SETTER(setHoldOffMs, holdOffMs)
-HUSHNOW_ENUM_SETTER(setDetectionFilterMode, detectionFilterMode, DetectionFilterMode)
-HUSHNOW_NUMBER_SETTER(setSidechainHighpassHz, sidechainHighpassHz)
-HUSHNOW_NUMBER_SETTER(setSidechainLowpassHz, sidechainLowpassHz)
-HUSHNOW_INTEGER_SETTER(setSidechainSlope, sidechainSlope)
-HUSHNOW_OPTIONAL_TEXT_SETTER(setInputDeviceUID, inputDeviceUID)
-HUSHNOW_INTEGER_SETTER(setInputChannel, inputChannel)
-HUSHNOW_FLAG_SETTER(setProcessAudio, processAudio)
-HUSHNOW_OPTIONAL_TEXT_SETTER(setOutputDeviceUID, outputDeviceUID)
-HUSHNOW_ENUM_SETTER(setWeighting, weighting, LevelWeighting)
-HUSHNOW_FLAG_SETTER(setAuditionEnabled, auditionEnabled)
-HUSHNOW_ENUM_SETTER(setAuditionShape, auditionShape, ToneShape)
-HUSHNOW_FLAG_SETTER(setShowWaveform, showWaveform)
-HUSHNOW_ENUM_SETTER(setLevelDisplay, levelDisplay, LevelDisplayMode)
-HUSHNOW_NUMBER_SETTER(setSplOffsetDb, splOffsetDb)
-HUSHNOW_FLAG_SETTER(setIsCalibrated, isCalibrated)
-HUSHNOW_FLAG_SETTER(setShowLevelOnOverlay, showLevelOnOverlay)
-HUSHNOW_FLAG_SETTER(setShowLevelInMenuBar, showLevelInMenuBar)
-HUSHNOW_FLAG_SETTER(setShowThresholdInMenuBar, showThresholdInMenuBar)
-HUSHNOW_NUMBER_SETTER(setOverlayOpacity, overlayOpacity)
-HUSHNOW_FLAG_SETTER(setOverlayOnAllScreens, overlayOnAllScreens)
-HUSHNOW_FLAG_SETTER(setPlayChimeOnTrigger, playChimeOnTrigger)
-HUSHNOW_FLAG_SETTER(setOverlayReactsToLevel, overlayReactsToLevel)
-HUSHNOW_FLAG_SETTER(setShowDismissHintOnOverlay, showDismissHintOnOverlay)
-HUSHNOW_FLAG_SETTER(setShowSign, showSign)
-HUSHNOW_OPTIONAL_TEXT_SETTER(setActivePresetID, activePresetID)
-HUSHNOW_FLAG_SETTER(setIsMonitoring, isMonitoring)
-HUSHNOW_FLAG_SETTER(setLaunchAtLogin, launchAtLogin)
-
-#undef HUSHNOW_NUMBER_SETTER
-#undef HUSHNOW_INTEGER_SETTER
-#undef HUSHNOW_FLAG_SETTER
-#undef HUSHNOW_ENUM_SETTER
-#undef HUSHNOW_OPTIONAL_TEXT_SETTER
-
+void Settings::setMode(DetectorMode value) { assign(mode_, value, SettingsTable::mode); }
+void Settings::setThresholdDb(double value) { assign(thresholdDb_, value, SettingsTable::thresholdDb); }
+void Settings::setAttackMs(double value) { assign(attackMs_, value, SettingsTable::attackMs); }
+void Settings::setReleaseMs(double value) { assign(releaseMs_, value, SettingsTable::releaseMs); }
+void Settings::setRmsWindowMs(double value) { assign(rmsWindowMs_, value, SettingsTable::rmsWindowMs); }
+void Settings::setRatio(double value) { assign(ratio_, value, SettingsTable::ratio); }
+void Settings::setKneeDb(double value) { assign(kneeDb_, value, SettingsTable::kneeDb); }
+void Settings::setMakeupGainDb(double value) { assign(makeupGainDb_, value, SettingsTable::makeupGainDb); }
+void Settings::setAutoMakeup(bool value) { assign(autoMakeup_, value, SettingsTable::autoMakeup); }
+void Settings::setHoldOnMs(double value) { assign(holdOnMs_, value, SettingsTable::holdOnMs); }
+void Settings::setHoldOffMs(double value) { assign(holdOffMs_, value, SettingsTable::holdOffMs); }
+void Settings::setDetectionFilterMode(DetectionFilterMode value) {
+    assign(detectionFilterMode_, value, SettingsTable::detectionFilterMode);
+}
+void Settings::setSidechainHighpassHz(double value) {
+    assign(sidechainHighpassHz_, value, SettingsTable::sidechainHighpassHz);
+}
+void Settings::setSidechainLowpassHz(double value) {
+    assign(sidechainLowpassHz_, value, SettingsTable::sidechainLowpassHz);
+}
+void Settings::setSidechainSlope(int value) { assign(sidechainSlope_, value, SettingsTable::sidechainSlope); }
+void Settings::setInputDeviceUID(const std::optional<QString>& value) {
+    assign(inputDeviceUID_, value, SettingsTable::inputDeviceUID);
+}
+void Settings::setInputChannel(int value) { assign(inputChannel_, value, SettingsTable::inputChannel); }
+void Settings::setProcessAudio(bool value) { assign(processAudio_, value, SettingsTable::processAudio); }
+void Settings::setOutputDeviceUID(const std::optional<QString>& value) {
+    assign(outputDeviceUID_, value, SettingsTable::outputDeviceUID);
+}
+void Settings::setWeighting(LevelWeighting value) { assign(weighting_, value, SettingsTable::weighting); }
+void Settings::setAuditionEnabled(bool value) { assign(auditionEnabled_, value, SettingsTable::auditionEnabled); }
+void Settings::setAuditionShape(ToneShape value) { assign(auditionShape_, value, SettingsTable::auditionShape); }
+void Settings::setShowWaveform(bool value) { assign(showWaveform_, value, SettingsTable::showWaveform); }
+void Settings::setLevelDisplay(LevelDisplayMode value) { assign(levelDisplay_, value, SettingsTable::levelDisplay); }
+void Settings::setSplOffsetDb(double value) { assign(splOffsetDb_, value, SettingsTable::splOffsetDb); }
+void Settings::setIsCalibrated(bool value) { assign(isCalibrated_, value, SettingsTable::isCalibrated); }
+void Settings::setCalibrationDeviceUID(const std::optional<QString>& value) {
+    assign(calibrationDeviceUID_, value, SettingsTable::calibrationDeviceUID);
+}
+void Settings::setCalibrationVolume(const std::optional<double>& value) {
+    assign(calibrationVolume_, value, SettingsTable::calibrationVolume);
+}
+void Settings::setCalibrationUncertain(bool value) {
+    assign(calibrationUncertain_, value, SettingsTable::calibrationUncertain);
+}
 void Settings::setOverlayMessage(const QString& value) {
-    assign(overlayMessage_, value, &Settings::overlayMessageChanged,
-           [&] { preferences_.setText(key::overlayMessage, overlayMessage_.toStdString()); });
+    assign(overlayMessage_, value, SettingsTable::overlayMessage);
 }
-
-void Settings::setHotKeyRegistered(bool value) {
-    assign(hotKeyRegistered_, value, &Settings::hotKeyRegisteredChanged, [] {});
+void Settings::setShowLevelOnOverlay(bool value) {
+    assign(showLevelOnOverlay_, value, SettingsTable::showLevelOnOverlay);
 }
+void Settings::setShowLevelInMenuBar(bool value) {
+    assign(showLevelInMenuBar_, value, SettingsTable::showLevelInMenuBar);
+}
+void Settings::setShowThresholdInMenuBar(bool value) {
+    assign(showThresholdInMenuBar_, value, SettingsTable::showThresholdInMenuBar);
+}
+void Settings::setOverlayOpacity(double value) { assign(overlayOpacity_, value, SettingsTable::overlayOpacity); }
+void Settings::setOverlayOnAllScreens(bool value) {
+    assign(overlayOnAllScreens_, value, SettingsTable::overlayOnAllScreens);
+}
+void Settings::setPlayChimeOnTrigger(bool value) {
+    assign(playChimeOnTrigger_, value, SettingsTable::playChimeOnTrigger);
+}
+void Settings::setOverlayReactsToLevel(bool value) {
+    assign(overlayReactsToLevel_, value, SettingsTable::overlayReactsToLevel);
+}
+void Settings::setShowDismissHintOnOverlay(bool value) {
+    assign(showDismissHintOnOverlay_, value, SettingsTable::showDismissHintOnOverlay);
+}
+void Settings::setShowSign(bool value) { assign(showSign_, value, SettingsTable::showSign); }
+void Settings::setActivePresetID(const std::optional<QString>& value) {
+    assign(activePresetID_, value, SettingsTable::activePresetID);
+}
+void Settings::setIsMonitoring(bool value) { assign(isMonitoring_, value, SettingsTable::isMonitoring); }
+void Settings::setLaunchAtLogin(bool value) { assign(launchAtLogin_, value, SettingsTable::launchAtLogin); }
+void Settings::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, SettingsTable::hotKeyRegistered); }
 
 void Settings::apply(const Preset& preset) {
     setShowSign(preset.showSign);
@@ -262,21 +263,21 @@ void Settings::apply(const Preset& preset) {
 }
 
 void Settings::resetDetectorDefaults() {
-    setMode(standard::mode);
-    setThresholdDb(standard::thresholdDb);
-    setAttackMs(standard::attackMs);
-    setReleaseMs(standard::releaseMs);
-    setRmsWindowMs(standard::rmsWindowMs);
-    setRatio(standard::ratio);
-    setKneeDb(standard::kneeDb);
-    setMakeupGainDb(standard::makeupGainDb);
-    setAutoMakeup(standard::autoMakeup);
-    setDetectionFilterMode(standard::detectionFilterMode);
-    setSidechainHighpassHz(standard::sidechainHighpassHz);
-    setSidechainLowpassHz(standard::sidechainLowpassHz);
-    setSidechainSlope(standard::sidechainSlope);
-    setHoldOnMs(standard::holdOnMs);
-    setHoldOffMs(standard::holdOffMs);
+    setMode(SettingsTable::mode.fallback);
+    setThresholdDb(SettingsTable::thresholdDb.fallback);
+    setAttackMs(SettingsTable::attackMs.fallback);
+    setReleaseMs(SettingsTable::releaseMs.fallback);
+    setRmsWindowMs(SettingsTable::rmsWindowMs.fallback);
+    setRatio(SettingsTable::ratio.fallback);
+    setKneeDb(SettingsTable::kneeDb.fallback);
+    setMakeupGainDb(SettingsTable::makeupGainDb.fallback);
+    setAutoMakeup(SettingsTable::autoMakeup.fallback);
+    setDetectionFilterMode(SettingsTable::detectionFilterMode.fallback);
+    setSidechainHighpassHz(SettingsTable::sidechainHighpassHz.fallback);
+    setSidechainLowpassHz(SettingsTable::sidechainLowpassHz.fallback);
+    setSidechainSlope(SettingsTable::sidechainSlope.fallback);
+    setHoldOnMs(SettingsTable::holdOnMs.fallback);
+    setHoldOffMs(SettingsTable::holdOffMs.fallback);
 }
 
 const Preset* Settings::activePreset() const {
@@ -324,7 +325,12 @@ bool Settings::usesRelativeDisplay() const {
 // QString::asprintf formats numbers the same in every locale.
 QString Settings::displayLevel(double db, bool withUnit) const {
     if (db <= silenceDb) return QStringLiteral("--");
-    if (isCalibrated()) return QString::asprintf(withUnit ? "%.0f dB SPL" : "%.0f", db + splOffsetDb());
+    if (isCalibrated()) {
+        // A question mark after the number: the figure may be off, since the
+        // microphone or its volume changed after calibrating.
+        if (calibrationUncertain()) return QString::asprintf(withUnit ? "%.0f? dB SPL" : "%.0f?", db + splOffsetDb());
+        return QString::asprintf(withUnit ? "%.0f dB SPL" : "%.0f", db + splOffsetDb());
+    }
     return QString::asprintf(withUnit ? "%.1f dBFS" : "%.1f", db);
 }
 

@@ -16,12 +16,21 @@
 
 namespace hushnow {
 
+template <typename T>
+struct ValueSetting;
+template <typename T>
+struct OptionalSetting;
+struct TextSetting;
+
 // Every user setting, each with its default, read once from the preferences
-// file at creation and written back on every assignment.
+// file at creation and written back after every assignment. Each setting's
+// key, kind, default and range are declared once, in SettingsTable.
 //
 // An assignment, always in this order: aboutToChange(); the value is stored;
 // <name>Changed(value), so a subscriber that reads the store finds the new
-// value; then the file is rewritten. The store keeps whatever was assigned; it
+// value; then the file is marked for rewriting, which happens a moment later
+// (so a slider's drag is a few writes, not hundreds), when the store goes,
+// and when the application quits. The store keeps whatever was assigned; it
 // does not clamp or validate (the controls own the ranges).
 //
 // Assigned on the main thread only. Every number, integer, flag and
@@ -77,6 +86,13 @@ public:
     LevelDisplayMode levelDisplay() const { return levelDisplay_.load(std::memory_order_relaxed); }
     double splOffsetDb() const { return splOffsetDb_.load(std::memory_order_relaxed); }
     bool isCalibrated() const { return isCalibrated_.load(std::memory_order_relaxed); }
+    // The device a calibration was taken on and the server's input volume
+    // for it then (1 for 100 %); absent when unknown.
+    std::optional<QString> calibrationDeviceUID() const { return calibrationDeviceUID_; }
+    std::optional<double> calibrationVolume() const { return calibrationVolume_; }
+    // This run only, never stored: the calibration no longer fits the device
+    // or its volume (CalibrationWatchdog), so dB SPL readouts are marked.
+    bool calibrationUncertain() const { return calibrationUncertain_.load(std::memory_order_relaxed); }
 
     // Overlay sign and menu bar
     QString overlayMessage() const { return overlayMessage_; }
@@ -122,6 +138,9 @@ public:
     void setLevelDisplay(LevelDisplayMode value);
     void setSplOffsetDb(double value);
     void setIsCalibrated(bool value);
+    void setCalibrationDeviceUID(const std::optional<QString>& value);  // absent removes the key
+    void setCalibrationVolume(const std::optional<double>& value);      // absent removes the key
+    void setCalibrationUncertain(bool value);                           // this run only; never stored
     void setOverlayMessage(const QString& value);
     void setShowLevelOnOverlay(bool value);
     void setShowLevelInMenuBar(bool value);
@@ -159,11 +178,15 @@ public:
     bool usesRelativeDisplay() const;
 
     // A level for the user: "--" at or below -119 dB; "54 dB SPL" (or "54")
-    // when calibrated; "-40.0 dBFS" (or "-40.0") otherwise.
+    // when calibrated, "54? dB SPL" (or "54?") while that calibration is
+    // uncertain; "-40.0 dBFS" (or "-40.0") otherwise.
     QString displayLevel(double db, bool withUnit) const;
     // The room's level as the chosen display shows it: displayLevel with its
     // unit, or the distance from the threshold ("+3 over", "-2.4 dB under").
     QString displayRoomLevel(double db, bool shortForm) const;
+
+    // Writes what was assigned and not yet written, now.
+    void flush();
 
 signals:
     // Sent before any setting changes, for views that re-render on any change.
@@ -195,6 +218,9 @@ signals:
     void levelDisplayChanged(hushnow::LevelDisplayMode value);
     void splOffsetDbChanged(double value);
     void isCalibratedChanged(bool value);
+    void calibrationDeviceUIDChanged(const std::optional<QString>& value);
+    void calibrationVolumeChanged(const std::optional<double>& value);
+    void calibrationUncertainChanged(bool value);
     void overlayMessageChanged(const QString& value);
     void showLevelOnOverlayChanged(bool value);
     void showLevelInMenuBarChanged(bool value);
@@ -211,11 +237,11 @@ signals:
     void hotKeyRegisteredChanged(bool value);
 
 private:
-    template <typename T, typename Write>
-    void assign(std::atomic<T>& field, T value, void (Settings::*changed)(T), Write write);
-    template <typename T, typename Write>
-    void assign(T& field, const T& value, void (Settings::*changed)(const T&), Write write);
-    void storeText(std::string_view key, const std::optional<QString>& value);
+    template <typename T>
+    void assign(std::atomic<T>& field, T value, const ValueSetting<T>& setting);
+    template <typename T>
+    void assign(std::optional<T>& field, const std::optional<T>& value, const OptionalSetting<T>& setting);
+    void assign(QString& field, const QString& value, const TextSetting& setting);
 
     const Preset* activePreset() const;
 
@@ -247,6 +273,9 @@ private:
     std::atomic<LevelDisplayMode> levelDisplay_;
     std::atomic<double> splOffsetDb_;
     std::atomic<bool> isCalibrated_;
+    std::optional<QString> calibrationDeviceUID_;
+    std::optional<double> calibrationVolume_;
+    std::atomic<bool> calibrationUncertain_;
     QString overlayMessage_;
     std::atomic<bool> showLevelOnOverlay_;
     std::atomic<bool> showLevelInMenuBar_;

@@ -1,11 +1,15 @@
 #include "app/settings/SettingsByKey.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 
 #include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace hushnow {
 namespace {
@@ -51,109 +55,104 @@ struct Entry {
     bool (*assign)(Settings&, std::string_view);
 };
 
-template <void (Settings::*Setter)(double)>
-constexpr Entry number(std::string_view key) {
-    return {key, [] { return std::string("a number"); },
-            [](Settings& s, std::string_view text) {
-                const auto value = parseNumber(text);
-                if (value) (s.*Setter)(*value);
-                return value.has_value();
-            }};
+QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+template <typename T, const ValueSetting<T>* S>
+constexpr Entry entryFor() {
+    if constexpr (std::is_same_v<T, double>)
+        return {S->key, [] { return std::string("a number"); },
+                [](Settings& s, std::string_view text) {
+                    const auto value = parseNumber(text);
+                    if (value) (s.*(S->set))(*value);
+                    return value.has_value();
+                }};
+    else if constexpr (std::is_same_v<T, int>)
+        return {S->key, [] { return std::string("a whole number"); },
+                [](Settings& s, std::string_view text) {
+                    const auto value = parseInteger(text);
+                    if (value) (s.*(S->set))(*value);
+                    return value.has_value();
+                }};
+    else if constexpr (std::is_same_v<T, bool>)
+        return {S->key, [] { return std::string("true, false, 1 or 0"); },
+                [](Settings& s, std::string_view text) {
+                    const auto value = parseFlag(text);
+                    if (value) (s.*(S->set))(*value);
+                    return value.has_value();
+                }};
+    else
+        return {S->key, [] { return "one of " + rawValues<T>(); },
+                [](Settings& s, std::string_view text) {
+                    const auto value = fromRaw<T>(text);
+                    if (value) (s.*(S->set))(*value);
+                    return value.has_value();
+                }};
 }
 
-template <void (Settings::*Setter)(int)>
-constexpr Entry integer(std::string_view key) {
-    return {key, [] { return std::string("a whole number"); },
+template <const OptionalSetting<QString>* S>
+constexpr Entry entryFor() {
+    // An empty text clears it.
+    return {S->key, [] { return std::string("text"); },
             [](Settings& s, std::string_view text) {
-                const auto value = parseInteger(text);
-                if (value) (s.*Setter)(*value);
-                return value.has_value();
-            }};
-}
-
-template <void (Settings::*Setter)(bool)>
-constexpr Entry flag(std::string_view key) {
-    return {key, [] { return std::string("true, false, 1 or 0"); },
-            [](Settings& s, std::string_view text) {
-                const auto value = parseFlag(text);
-                if (value) (s.*Setter)(*value);
-                return value.has_value();
-            }};
-}
-
-template <TabledEnum E, void (Settings::*Setter)(E)>
-constexpr Entry choice(std::string_view key) {
-    return {key, [] { return "one of " + rawValues<E>(); },
-            [](Settings& s, std::string_view text) {
-                const auto value = fromRaw<E>(text);
-                if (value) (s.*Setter)(*value);
-                return value.has_value();
-            }};
-}
-
-template <void (Settings::*Setter)(const std::optional<QString>&)>
-constexpr Entry optionalText(std::string_view key) {
-    return {key, [] { return std::string("text"); },
-            [](Settings& s, std::string_view text) {
-                if (text.empty())
-                    (s.*Setter)(std::nullopt);
-                else
-                    (s.*Setter)(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                (s.*(S->set))(text.empty() ? std::nullopt : std::optional<QString>(utf8(text)));
                 return true;
             }};
 }
 
-constexpr Entry overlayMessage{
-    "overlay.message", [] { return std::string("text"); },
-    [](Settings& s, std::string_view text) {
-        s.setOverlayMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        return true;
-    }};
+template <const OptionalSetting<double>* S>
+constexpr Entry entryFor() {
+    // An empty text clears it.
+    return {S->key, [] { return std::string("a number or nothing"); },
+            [](Settings& s, std::string_view text) {
+                if (text.empty()) {
+                    (s.*(S->set))(std::nullopt);
+                    return true;
+                }
+                const auto value = parseNumber(text);
+                if (value) (s.*(S->set))(*value);
+                return value.has_value();
+            }};
+}
 
-const std::array entries{
-    choice<DetectorMode, &Settings::setMode>("detector.mode"),
-    number<&Settings::setThresholdDb>("detector.thresholdDb"),
-    number<&Settings::setAttackMs>("detector.attackMs"),
-    number<&Settings::setReleaseMs>("detector.releaseMs"),
-    number<&Settings::setRmsWindowMs>("detector.rmsWindowMs"),
-    number<&Settings::setRatio>("detector.ratio"),
-    number<&Settings::setKneeDb>("detector.kneeDb"),
-    number<&Settings::setMakeupGainDb>("detector.makeupGainDb"),
-    flag<&Settings::setAutoMakeup>("detector.autoMakeup"),
-    number<&Settings::setHoldOnMs>("detector.holdOnMs"),
-    number<&Settings::setHoldOffMs>("detector.holdOffMs"),
-    choice<DetectionFilterMode, &Settings::setDetectionFilterMode>("sidechain.mode"),
-    number<&Settings::setSidechainHighpassHz>("sidechain.highpassHz"),
-    number<&Settings::setSidechainLowpassHz>("sidechain.lowpassHz"),
-    integer<&Settings::setSidechainSlope>("sidechain.slopeDbPerOctave"),
-    optionalText<&Settings::setInputDeviceUID>("input.deviceUID"),
-    integer<&Settings::setInputChannel>("input.channel"),
-    flag<&Settings::setProcessAudio>("audio.process"),
-    optionalText<&Settings::setOutputDeviceUID>("audio.outputDevice"),
-    choice<LevelWeighting, &Settings::setWeighting>("input.weighting"),
-    flag<&Settings::setAuditionEnabled>("audition.enabled"),
-    choice<ToneShape, &Settings::setAuditionShape>("audition.shape"),
-    flag<&Settings::setShowWaveform>("display.waveform"),
-    choice<LevelDisplayMode, &Settings::setLevelDisplay>("display.levelMode"),
-    number<&Settings::setSplOffsetDb>("input.splOffsetDb"),
-    flag<&Settings::setIsCalibrated>("input.isCalibrated"),
-    overlayMessage,
-    flag<&Settings::setShowLevelOnOverlay>("overlay.showLevel"),
-    flag<&Settings::setShowLevelInMenuBar>("menubar.showLevel"),
-    flag<&Settings::setShowThresholdInMenuBar>("menubar.showThreshold"),
-    number<&Settings::setOverlayOpacity>("overlay.opacity"),
-    flag<&Settings::setOverlayOnAllScreens>("overlay.allScreens"),
-    flag<&Settings::setPlayChimeOnTrigger>("overlay.chime"),
-    flag<&Settings::setOverlayReactsToLevel>("overlay.reactive"),
-    flag<&Settings::setShowDismissHintOnOverlay>("overlay.dismissHint"),
-    flag<&Settings::setShowSign>("app.triggerAction"),
-    optionalText<&Settings::setActivePresetID>("app.activePreset"),
-    flag<&Settings::setIsMonitoring>("app.isMonitoring"),
-    flag<&Settings::setLaunchAtLogin>("app.launchAtLogin"),
-};
+template <const TextSetting* S>
+constexpr Entry entryFor() {
+    return {S->key, [] { return std::string("text"); },
+            [](Settings& s, std::string_view text) {
+                (s.*(S->set))(utf8(text));
+                return true;
+            }};
+}
+
+template <auto S>
+constexpr Entry entryOf() {
+    using Setting = std::remove_cvref_t<decltype(*S)>;
+    if constexpr (requires { S->fallback; } && !std::is_same_v<Setting, TextSetting>)
+        return entryFor<decltype(S->fallback), S>();
+    else
+        return entryFor<S>();
+}
+
+// Every stored setting of the table; those kept for one run only are not assignable.
+template <std::size_t... I>
+auto makeEntries(std::index_sequence<I...>) {
+    std::vector<Entry> list;
+    (
+        [&] {
+            constexpr auto setting = std::get<I>(SettingsTable::all);
+            if (!setting->key.empty()) list.push_back(entryOf<setting>());
+        }(),
+        ...);
+    return list;
+}
+
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> list =
+        makeEntries(std::make_index_sequence<std::tuple_size_v<decltype(SettingsTable::all)>>());
+    return list;
+}
 
 const Entry* find(std::string_view key) {
-    for (const Entry& entry : entries)
+    for (const Entry& entry : entries())
         if (entry.key == key) return &entry;
     return nullptr;
 }
@@ -172,7 +171,7 @@ bool SettingsByKey::isKnown(std::string_view key) { return find(key) != nullptr;
 
 std::vector<std::string_view> SettingsByKey::keys() {
     std::vector<std::string_view> list;
-    for (const Entry& entry : entries) list.push_back(entry.key);
+    for (const Entry& entry : entries()) list.push_back(entry.key);
     return list;
 }
 

@@ -167,6 +167,7 @@ TEST_F(SettingsTest, UnusableFileGivesDefaultsAndIsKeptAsideByTheFirstWrite) {
         EXPECT_EQ(s->mode(), DetectorMode::rms);
 
         s->setRatio(3);
+        s->flush();
         EXPECT_EQ(storedJson(), nlohmann::json({{"detector.ratio", 3.0}}));
         const bool blank = QByteArray::fromStdString(text).trimmed().isEmpty();
         EXPECT_EQ(QFile::exists(settingsFile() + ".unreadable"), !blank);
@@ -205,6 +206,9 @@ TEST_F(SettingsTest, EveryAssignmentIsStoredUnderItsKeyInItsKind) {
         s->setLevelDisplay(LevelDisplayMode::automatic);
         s->setSplOffsetDb(94);
         s->setIsCalibrated(true);
+        s->setCalibrationDeviceUID(QStringLiteral("mic"));
+        s->setCalibrationVolume(0.75);
+        s->setCalibrationUncertain(true);
         s->setOverlayMessage(QStringLiteral("Ruhe bitte…"));
         s->setShowLevelOnOverlay(false);
         s->setShowLevelInMenuBar(false);
@@ -247,6 +251,8 @@ TEST_F(SettingsTest, EveryAssignmentIsStoredUnderItsKeyInItsKind) {
         {"display.levelMode", "auto"},
         {"input.splOffsetDb", 94.0},
         {"input.isCalibrated", true},
+        {"input.calibrationDevice", "mic"},
+        {"input.calibrationVolume", 0.75},
         {"overlay.message", "Ruhe bitte…"},
         {"overlay.showLevel", false},
         {"menubar.showLevel", false},
@@ -277,6 +283,8 @@ TEST_F(SettingsTest, EveryAssignmentIsStoredUnderItsKeyInItsKind) {
     EXPECT_EQ(again->overlayMessage(), QStringLiteral("Ruhe bitte…"));
     EXPECT_EQ(again->activePresetID(), QStringLiteral("strict"));
     EXPECT_TRUE(again->hotKeyRegistered());
+    EXPECT_EQ(again->calibrationVolume(), 0.75);
+    EXPECT_FALSE(again->calibrationUncertain());  // this run only, like the hot key
 }
 
 TEST_F(SettingsTest, AssigningAbsentRemovesTheKey) {
@@ -296,6 +304,7 @@ TEST_F(SettingsTest, NonFiniteAssignmentIsHeldButNotStored) {
     s->setThresholdDb(-30);
     s->setThresholdDb(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(std::isnan(s->thresholdDb()));
+    s->flush();
     EXPECT_TRUE(storedJson().is_object());
     EXPECT_FALSE(storedJson().contains("detector.thresholdDb"));
     EXPECT_EQ(makeSettings()->thresholdDb(), -28);
@@ -327,6 +336,7 @@ TEST_F(SettingsTest, HotKeyRegisteredIsAnnouncedButNeverStored) {
     s->setHotKeyRegistered(false);
     EXPECT_FALSE(s->hotKeyRegistered());
     EXPECT_EQ(delivered, std::vector<bool>{false});
+    s->flush();
     EXPECT_FALSE(QFile::exists(settingsFile()));
 }
 
@@ -348,6 +358,7 @@ void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read rea
     const std::string old = show(read(s));
     const std::string oldFile = stored();
     set(s, value);
+    s.flush();  // otherwise written a moment later
     events.push_back("after: file " + stored());
     QObject::disconnect(before);
     QObject::disconnect(changed);
@@ -366,6 +377,7 @@ void expectOrderOfAssignment(Settings& s, const char* key, Value value, Read rea
 TEST_F(SettingsTest, AnnouncesThenStoresThenDeliversThenWrites) {
     const auto s = makeSettings();
     s->setThresholdDb(-30);  // so the file exists with an older value
+    s->flush();
     expectOrderOfAssignment(
         *s, "detector.thresholdDb", -20.0, [](const Settings& x) { return x.thresholdDb(); },
         [](Settings& x, double v) { x.setThresholdDb(v); }, &Settings::thresholdDbChanged);

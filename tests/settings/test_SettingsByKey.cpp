@@ -24,6 +24,7 @@ TEST_F(SettingsByKeyTest, EveryKeyAssignsTheSettingStoredUnderIt) {
                 break;
             }
         ASSERT_TRUE(assigned);
+        s->flush();
         EXPECT_TRUE(storedJson().contains(std::string(key)));
         EXPECT_TRUE(SettingsByKey::isKnown(key));
     }
