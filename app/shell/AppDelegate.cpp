@@ -2,6 +2,8 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
+#include "app/history/LessonRecorder.h"
+#include "app/history/LessonStore.h"
 #include "app/overlay/OverlayController.h"
 #include "app/platform/CpuLogLine.h"
 #include "app/platform/Diagnostics.h"
@@ -37,6 +39,8 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       monitor_(std::make_unique<AudioMonitor>(settings_, std::move(services.captureEngine), *services.permission,
                                               *services.devices, *services.clock, services.profilesFolder)),
       navigation_(std::make_unique<AppNavigation>()),
+      lessons_(std::make_unique<LessonStore>()),
+      recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
       chime_(std::move(services.chime)) {
     cpuTimer_.setInterval(cpuLogIntervalMs);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });
@@ -275,9 +279,11 @@ void AppDelegate::showMain(MainTab tab) {
 
 void AppDelegate::createMainWindow() {
     QPointer<AppDelegate> self(this);
-    auto* view = new MainView(MainViewServices{settings_, *monitor_, *navigation_, *output_, loginItem_, [self] {
+    auto* view = new MainView(MainViewServices{settings_, *monitor_, *navigation_, *output_, loginItem_,
+                                               [self] {
                                                    if (self) self->flashOverlay();
-                                               }});
+                                               },
+                                               lessons_.get()});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
     mainWindow_->restoreFrame();
     connect(mainWindow_.get(), &MainWindow::closing, this, &AppDelegate::windowWillClose);

@@ -22,6 +22,8 @@ class AppNavigation;
 class AudioMonitor;
 class AudioOutput;
 class HotKey;
+class LessonRecorder;
+class LessonStore;
 class MainWindow;
 class OverlayController;
 class Popover;
@@ -117,6 +119,9 @@ private:
     std::unique_ptr<AudioOutput> output_;
     std::unique_ptr<AudioMonitor> monitor_;
     std::unique_ptr<AppNavigation> navigation_;
+    // The lesson history, recorded from the monitor while it listens.
+    std::unique_ptr<LessonStore> lessons_;
+    std::unique_ptr<LessonRecorder> recorder_;
     std::unique_ptr<Chime> chime_;  // handed to the sign at launch
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<StatusItem> statusItem_;

@@ -1,5 +1,7 @@
 #include "app/shell/MainView.h"
 
+#include "app/ui/history/HistoryView.h"
+#include "app/ui/home/ScopeView.h"
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/settings/SettingsView.h"
 #include "app/ui/style/Symbols.h"
@@ -45,12 +47,14 @@ MainView::MainView(MainViewServices services, QWidget* parent)
 QWidget* MainView::makePage(MainTab tab) {
     switch (tab) {
         case MainTab::home:
-            return new QWidget;
+            return new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
         case MainTab::train:
             return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
         case MainTab::settings:
             return new SettingsView({services_.settings, services_.monitor, services_.navigation, services_.output,
                                      services_.loginItem, nullptr, nullptr});
+        case MainTab::history:
+            return services_.lessons ? new HistoryView(*services_.lessons, services_.settings) : new QWidget;
     }
     return new QWidget;
 }

@@ -14,6 +14,7 @@ class AppNavigation;
 class AudioMonitor;
 class AudioOutput;
 class LaunchAtLogin;
+class LessonStore;
 class Settings;
 
 // What the main window's views are given; they never own any of it.
@@ -25,6 +26,8 @@ struct MainViewServices {
     LaunchAtLogin& loginItem;
     // What the Home tab's sign test calls.
     std::function<void()> testOverlay;
+    // The lesson history the History tab shows; without one the tab stays empty.
+    LessonStore* lessons = nullptr;
 };
 
 // The main window's content: one page per tab, the tab shown always the

@@ -104,13 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 using MainWindowTest = AppFixture;
 
-TEST_F(MainWindowTest, HasTheThreeTabsWithTheirSymbolsAndFollowsTheNavigationBothWays) {
+TEST_F(MainWindowTest, HasTheFourTabsWithTheirSymbolsAndFollowsTheNavigationBothWays) {
     AppDelegate& app = launch();
     app.showMain(MainTab::home);
     QTabWidget* tabs = app.mainWindow()->view()->tabs();
-    ASSERT_EQ(tabs->count(), 3);
-    const char* titles[] = {"Home", "Train", "Settings"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(tabs->count(), 4);
+    const char* titles[] = {"Home", "Train", "Settings", "History"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tabs->tabText(i), QString::fromLatin1(titles[i]));
         EXPECT_FALSE(tabs->tabIcon(i).isNull());
     }

@@ -7,14 +7,15 @@
 namespace hushnow {
 
 // The main window's tabs, in the order the tab bar shows them.
-enum class MainTab { home, train, settings };
+enum class MainTab { home, train, settings, history };
 
 template <>
 struct EnumTable<MainTab> {
-    static constexpr std::array<EnumEntry<MainTab>, 3> entries{{
+    static constexpr std::array<EnumEntry<MainTab>, 4> entries{{
         {MainTab::home, "home", "Home", ""},
         {MainTab::train, "train", "Train", ""},
         {MainTab::settings, "settings", "Settings", ""},
+        {MainTab::history, "history", "History", ""},
     }};
 };
 
@@ -27,6 +28,8 @@ constexpr std::string_view symbolName(MainTab tab) {
             return "waveform.badge.plus";
         case MainTab::settings:
             return "gearshape";
+        case MainTab::history:
+            return "clock.arrow.circlepath";
     }
     return "waveform.path.ecg";
 }

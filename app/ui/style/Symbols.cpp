@@ -81,6 +81,7 @@ const std::vector<std::pair<QString, QString>>& Symbols::table() {
         {"play.fill", "play_arrow"},
         {"pause.circle", "pause_circle_outline"},
         {"trash", "delete"},
+        {"clock.arrow.circlepath", "history"},
         {"chevron.up", "expand_less"},
         {"chevron.down", "expand_more"},
         {"checkmark.circle", "check_circle_outline"},

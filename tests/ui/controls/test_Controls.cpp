@@ -39,7 +39,7 @@ TEST(SymbolTable, AMissingGlyphFallsBackToTheEar) {
 }
 
 TEST(MainTabTable, RawValuesTitlesAndSymbols) {
-    EXPECT_EQ(allCases<MainTab>(), (std::array{MainTab::home, MainTab::train, MainTab::settings}));
+    EXPECT_EQ(allCases<MainTab>(), (std::array{MainTab::home, MainTab::train, MainTab::settings, MainTab::history}));
     EXPECT_EQ(fromRaw<MainTab>("train"), MainTab::train);
     EXPECT_FALSE(fromRaw<MainTab>("Train"));
     EXPECT_FALSE(fromRaw<MainTab>("scope"));
