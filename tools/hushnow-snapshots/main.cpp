@@ -32,6 +32,7 @@
 #include "dsp/DetectionFilter.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/SampleData.h"
+#include "tools/hushnow-snapshots/SettingsScenes.h"
 #include "tools/hushnow-snapshots/Shots.h"
 
 #include <QApplication>
@@ -461,6 +462,7 @@ int main(int argc, char** argv) {
         rollingDigits();
         controlPanels();
         // Each main-window view adds its scenes here.
+        snapshots::settingsScenes();
     }
     return 0;
 }

@@ -71,6 +71,8 @@ std::optional<double> parse(std::string_view text) {
     return *number * multiplier;
 }
 
+std::optional<double> parseWhole(std::string_view text) { return readCNumber(std::string(text)); }
+
 std::string plain(double value) {
     double rounded = std::round(value);  // halves away from zero
     if (std::fabs(rounded - value) < 0.05) {

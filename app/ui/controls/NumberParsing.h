@@ -14,6 +14,10 @@ namespace NumberParsing {
 // No value for empty text, leftovers ("3k5", "abc") or not-a-number.
 std::optional<double> parse(std::string_view text);
 
+// The text as a whole as the C library reads a number in the C locale: no
+// trimming, no units, nothing left over; not-a-number gives no value.
+std::optional<double> parseWhole(std::string_view text);
+
 // The nearest integer ("-45", "1000") when the value is within 0.05 of it,
 // otherwise one decimal ("-45.3").
 std::string plain(double value);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/audio/AudioInputDevice.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hushnow {
+
+// One entry of a device picker: its title and the value the picker stands
+// for ("" and "default" for the fixed entries, else a device's uid).
+struct DeviceChoice {
+    QString title;
+    QString value;
+    // A stored device that is not connected now: shown so the stored choice
+    // stays visible, never written back.
+    bool isPlaceholder = false;
+
+    bool operator==(const DeviceChoice&) const = default;
+};
+
+// The entries of the Input and Output pickers from the devices the server
+// lists and the stored choice. Names of devices seen earlier are remembered,
+// so a device that goes away keeps its name in its placeholder.
+class DeviceChoices {
+public:
+    static constexpr const char* defaultOutputValue = "default";
+
+    // "Name  (2 ch)".
+    static QString title(const AudioInputDevice& device);
+    // "Name (not connected)", with the uid when the name was never seen.
+    QString placeholderTitle(const QString& uid) const;
+
+    // Remembers the names of these devices.
+    void remember(const std::vector<AudioInputDevice>& devices);
+
+    // "System default", then every input, then the stored one if it is
+    // missing. An output's monitor is titled "Monitor of" and that output's
+    // name, so it reads as what it records rather than as a microphone.
+    std::vector<DeviceChoice> inputs(const std::vector<AudioInputDevice>& devices,
+                                     const std::vector<AudioInputDevice>& outputs,
+                                     const std::optional<QString>& stored) const;
+    // "None, measure only", "System default", every output, then the stored
+    // one if it is missing.
+    std::vector<DeviceChoice> outputs(const std::vector<AudioInputDevice>& devices,
+                                      const std::optional<QString>& stored) const;
+
+    // What the Output picker shows: "" while pass-through is off, else the
+    // stored output or "default".
+    static QString outputValue(bool processAudio, const std::optional<QString>& stored);
+
+private:
+    std::map<std::string, std::string> names_;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,140 @@
+#include "app/ui/settings/GeneralSection.h"
+
+#include "app/platform/LaunchAtLogin.h"
+#include "app/platform/PlatformTexts.h"
+#include "app/settings/Settings.h"
+#include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/settings/FormGroup.h"
+#include "app/ui/settings/ToggleRow.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace hushnow {
+
+namespace {
+
+// The shortcut as keys: monospaced on a faint rounded plate.
+class ShortcutBadge : public TextLabel {
+public:
+    explicit ShortcutBadge(const QString& text) : TextLabel(text, TextStyle::body) {
+        setMonospaced(TextStyle::body);
+        setContentsMargins(8, 3, 8, 3);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::color(ThemeColor::primary, palette(), 0.08));
+            p.drawRoundedRect(QRectF(rect()), 5, 5);
+        }
+        TextLabel::paintEvent(event);
+    }
+};
+
+TextLabel* wrapping(TextLabel* label) {
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      loginItem_(loginItem),
+      login_(new ToggleRow(QStringLiteral("Launch at login"))),
+      loginStatus_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::secondary))),
+      loginErrorLabel_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::red))),
+      badge_(new ShortcutBadge(PlatformTexts::shortcut())),
+      shortcutNote_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::secondary))),
+      reset_(new BorderedButton(QStringLiteral("Reset detector to defaults"))) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    auto* login = new FormGroup;
+    auto* loginBlock = new QWidget;
+    auto* loginColumn = new QVBoxLayout(loginBlock);
+    loginColumn->setContentsMargins(0, 0, 0, 0);
+    loginColumn->setSpacing(4);
+    loginColumn->addWidget(login_);
+    loginColumn->addWidget(loginStatus_);
+    loginColumn->addWidget(loginErrorLabel_);
+    login->addRow(loginBlock);
+    column->addWidget(login);
+
+    auto* shortcut = new FormGroup(QStringLiteral("Keyboard shortcut"));
+    auto* shortcutBlock = new QWidget;
+    auto* shortcutColumn = new QVBoxLayout(shortcutBlock);
+    shortcutColumn->setContentsMargins(0, 0, 0, 0);
+    shortcutColumn->setSpacing(6);
+    auto* shortcutRow = new QHBoxLayout;
+    shortcutRow->addWidget(new TextLabel(QStringLiteral("Toggle listening"), TextStyle::body));
+    shortcutRow->addStretch(1);
+    shortcutRow->addWidget(badge_);
+    shortcutColumn->addLayout(shortcutRow);
+    shortcutColumn->addWidget(shortcutNote_);
+    shortcut->addRow(shortcutBlock);
+    column->addWidget(shortcut);
+
+    auto* reset = new FormGroup;
+    auto* resetBlock = new QWidget;
+    auto* resetColumn = new QVBoxLayout(resetBlock);
+    resetColumn->setContentsMargins(0, 0, 0, 0);
+    resetColumn->setSpacing(6);
+    resetColumn->addWidget(reset_, 0, Qt::AlignLeft);
+    resetColumn->addWidget(wrapping(new TextLabel(audioNote(), TextStyle::caption, ThemeColor::secondary)));
+    reset->addRow(resetBlock);
+    column->addWidget(reset);
+
+    connect(login_, &ToggleRow::toggled, this, &GeneralSection::switchLogin);
+    connect(reset_, &BorderedButton::clicked, &settings_, &Settings::resetDetectorDefaults);
+    connect(&settings_, &Settings::launchAtLoginChanged, this, &GeneralSection::refresh);
+    connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
+    refresh();
+}
+
+QString GeneralSection::shortcutNote(bool registered) {
+    if (registered)
+        return "That is " + PlatformTexts::shortcutSpelledOut() +
+               ", all held together. It works whichever program has the keyboard.";
+    return "Could not register the shortcut. Another app already owns " + PlatformTexts::shortcut() + ".";
+}
+
+QString GeneralSection::audioNote() {
+    return QStringLiteral(
+        "HushNow keeps no audio. It reads levels and throws the samples away, except for the short clips you "
+        "record on the Train tab to teach it a sound: those are kept beside the trained profiles and deleted "
+        "with them.");
+}
+
+void GeneralSection::switchLogin(bool enabled) {
+    settings_.setLaunchAtLogin(enabled);
+    if (const std::optional<LoginItemError> error = loginItem_.set(enabled)) {
+        loginError_ = error->message;
+        // The switch shows what the desktop will really do at the next login.
+        settings_.setLaunchAtLogin(loginItem_.status() == LoginItemStatus::enabled);
+    } else {
+        loginError_.reset();
+    }
+    refresh();
+}
+
+void GeneralSection::refresh() {
+    login_->setChecked(settings_.launchAtLogin());
+    loginStatus_->setText(PlatformTexts::loginItemStatus(loginItem_.status()));
+    loginErrorLabel_->setVisible(loginError_.has_value());
+    loginErrorLabel_->setText(loginError_.value_or(QString()));
+    const bool registered = settings_.hotKeyRegistered();
+    shortcutNote_->setText(shortcutNote(registered));
+    shortcutNote_->setColorRole(registered ? ThemeColor::secondary : ThemeColor::red);
+}
+
+}  // namespace hushnow

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+namespace hushnow {
+
+class BorderedButton;
+class LaunchAtLogin;
+class Settings;
+class TextLabel;
+class ToggleRow;
+
+// Starting at login (with the desktop's own status and the last error), the
+// global shortcut and whether it could be taken, and the detector's reset.
+class GeneralSection : public QWidget {
+    Q_OBJECT
+public:
+    GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWidget* parent = nullptr);
+
+    // "That is … all held together …" or "Could not register …".
+    static QString shortcutNote(bool registered);
+    static QString audioNote();
+
+    ToggleRow* launchAtLogin() const { return login_; }
+    TextLabel* loginStatus() const { return loginStatus_; }
+    TextLabel* loginError() const { return loginErrorLabel_; }
+    const std::optional<QString>& loginErrorText() const { return loginError_; }
+    TextLabel* shortcutBadge() const { return badge_; }
+    TextLabel* shortcutLine() const { return shortcutNote_; }
+    BorderedButton* resetButton() const { return reset_; }
+
+    // The login item's state as the desktop now reports it.
+    void refresh();
+
+private:
+    void switchLogin(bool enabled);
+
+    Settings& settings_;
+    LaunchAtLogin& loginItem_;
+    std::optional<QString> loginError_;
+    ToggleRow* login_;
+    TextLabel* loginStatus_;
+    TextLabel* loginErrorLabel_;
+    TextLabel* badge_;
+    TextLabel* shortcutNote_;
+    BorderedButton* reset_;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,135 @@
+#include "app/ui/settings/OverlaySection.h"
+
+#include "app/settings/Settings.h"
+#include "app/ui/controls/ContinuousSlider.h"
+#include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/controls/ValueFormats.h"
+#include "app/ui/settings/FormGroup.h"
+#include "app/ui/settings/ToggleRow.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace hushnow {
+
+OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      message_(new QLineEdit),
+      showLevel_(new ToggleRow(QStringLiteral("Show the level on the overlay"))),
+      allScreens_(new ToggleRow(QStringLiteral("Show on every display"))),
+      chime_(new ToggleRow(QStringLiteral("Play a chime when it appears"))),
+      dismissHint_(new ToggleRow(
+          QStringLiteral("Print the shortcut on the overlay"),
+          QStringLiteral("Anyone looking at the sign can then see how to clear it, spelled out as well as in "
+                         "symbols. Turn it off if you would rather the room did not know."))),
+      reactive_(new ToggleRow(
+          QStringLiteral("Tint the overlay by how far over the threshold the room is"),
+          QStringLiteral("The sign deepens toward red as the would-be gain reduction grows, so attack and release "
+                         "are visible on the wall rather than only in the meter."))),
+      dimming_(new ContinuousSlider(lowestOpacity, 1.0)),
+      dimmingValue_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
+      readout_(new SegmentedPicker(segmentTitles<LevelDisplayMode>())),
+      readoutBlurb_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
+      trayLevel_(new ToggleRow(QStringLiteral("Show the level in the tray"))),
+      trayThreshold_(new ToggleRow(QStringLiteral("Show the threshold next to it"))) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+
+    auto* sign = new FormGroup;
+    message_->setAccessibleName(QStringLiteral("Message"));
+    message_->setMinimumWidth(240);
+    sign->addRow(QStringLiteral("Message"), message_);
+    for (ToggleRow* toggle : {showLevel_, allScreens_, chime_, dismissHint_, reactive_}) sign->addRow(toggle);
+
+    auto* dimming = new QWidget;
+    auto* dimmingColumn = new QVBoxLayout(dimming);
+    dimmingColumn->setContentsMargins(0, 0, 0, 0);
+    dimmingColumn->setSpacing(4);
+    auto* dimmingRow = new QHBoxLayout;
+    dimmingRow->addWidget(new TextLabel(QStringLiteral("Dimming"), TextStyle::body));
+    dimmingRow->addStretch(1);
+    dimmingValue_->setMonospaced(TextStyle::caption);
+    dimmingRow->addWidget(dimmingValue_);
+    dimmingColumn->addLayout(dimmingRow);
+    dimming_->setAccessibleName(QStringLiteral("Dimming"));
+    dimmingColumn->addWidget(dimming_);
+    sign->addRow(dimming);
+    column->addWidget(sign);
+
+    auto* readout = new FormGroup(QStringLiteral("Readout"));
+    auto* readoutBlock = new QWidget;
+    auto* readoutColumn = new QVBoxLayout(readoutBlock);
+    readoutColumn->setContentsMargins(0, 0, 0, 0);
+    readoutColumn->setSpacing(6);
+    readout_->setAccessibleName(QStringLiteral("Readout"));
+    readoutColumn->addWidget(readout_);
+    readoutBlurb_->setWordWrap(true);
+    readoutColumn->addWidget(readoutBlurb_);
+    readout->addRow(readoutBlock);
+    column->addWidget(readout);
+
+    auto* tray = new FormGroup;
+    tray->addRow(trayLevel_);
+    tray->addRow(trayThreshold_);
+    column->addWidget(tray);
+
+    connect(message_, &QLineEdit::textEdited, this, [this](const QString& text) { settings_.setOverlayMessage(text); });
+    connect(showLevel_, &ToggleRow::toggled, &settings_, &Settings::setShowLevelOnOverlay);
+    connect(allScreens_, &ToggleRow::toggled, &settings_, &Settings::setOverlayOnAllScreens);
+    connect(chime_, &ToggleRow::toggled, &settings_, &Settings::setPlayChimeOnTrigger);
+    connect(dismissHint_, &ToggleRow::toggled, &settings_, &Settings::setShowDismissHintOnOverlay);
+    connect(reactive_, &ToggleRow::toggled, &settings_, &Settings::setOverlayReactsToLevel);
+    connect(dimming_, &ContinuousSlider::valueEdited, this,
+            [this](double v) { settings_.setOverlayOpacity(std::clamp(v, lowestOpacity, 1.0)); });
+    connect(readout_, &SegmentedPicker::activated, this, [this](int index) {
+        if (const auto mode = segmentValue<LevelDisplayMode>(index)) settings_.setLevelDisplay(*mode);
+    });
+    connect(trayLevel_, &ToggleRow::toggled, &settings_, &Settings::setShowLevelInMenuBar);
+    connect(trayThreshold_, &ToggleRow::toggled, &settings_, &Settings::setShowThresholdInMenuBar);
+
+    // Any change, from here or elsewhere (a preset, the popover), shows at once.
+    connect(&settings_, &Settings::overlayMessageChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::showLevelOnOverlayChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::overlayOnAllScreensChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::playChimeOnTriggerChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::showDismissHintOnOverlayChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::overlayReactsToLevelChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::overlayOpacityChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::levelDisplayChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::showLevelInMenuBarChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::showThresholdInMenuBarChanged, this, &OverlaySection::refresh);
+    refresh();
+}
+
+QString OverlaySection::opacityText(double opacity) {
+    // Truncated: 0.829 is 82%. The small lift keeps 0.82 (stored as 0.8199...)
+    // from reading 81%.
+    return QString::number(static_cast<int>(std::trunc(opacity * 100 + 1e-9))) + QLatin1Char('%');
+}
+
+void OverlaySection::refresh() {
+    // Rewriting the text the user is typing would move the cursor.
+    if (message_->text() != settings_.overlayMessage()) message_->setText(settings_.overlayMessage());
+    showLevel_->setChecked(settings_.showLevelOnOverlay());
+    allScreens_->setChecked(settings_.overlayOnAllScreens());
+    chime_->setChecked(settings_.playChimeOnTrigger());
+    dismissHint_->setChecked(settings_.showDismissHintOnOverlay());
+    reactive_->setChecked(settings_.overlayReactsToLevel());
+    dimming_->setValue(settings_.overlayOpacity());
+    dimmingValue_->setText(opacityText(settings_.overlayOpacity()));
+    readout_->setCurrentIndex(segmentIndex(settings_.levelDisplay()));
+    readoutBlurb_->setText(ValueFormats::text(blurb(settings_.levelDisplay())));
+    trayLevel_->setChecked(settings_.showLevelInMenuBar());
+    trayThreshold_->setChecked(settings_.showThresholdInMenuBar());
+    // Greyed out, not cleared: it keeps its stored value for when the level returns.
+    trayThreshold_->setEnabled(settings_.showLevelInMenuBar());
+}
+
+}  // namespace hushnow

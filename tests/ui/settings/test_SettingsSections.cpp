@@ -1,0 +1,170 @@
+// The Settings view's sections: the segmented control, the sign's look and
+// the tray, and the login item, shortcut and reset.
+
+#include "app/platform/PlatformTexts.h"
+#include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/ContinuousSlider.h"
+#include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/settings/GeneralSection.h"
+#include "app/ui/settings/InputSection.h"
+#include "app/ui/settings/OverlaySection.h"
+#include "app/ui/settings/ToggleRow.h"
+#include "tests/ui/settings/SettingsViewFixture.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+namespace hushnow {
+namespace {
+
+using SettingsSectionsTest = SettingsViewTest;
+
+TEST_F(SettingsSectionsTest, TheSegmentedControlShowsOneSectionAtATime) {
+    build();
+    show();
+    SegmentedPicker* picker = view->sectionPicker();
+    EXPECT_EQ(picker->segments(), (QStringList{"Input", "Overlay", "General"}));
+    EXPECT_EQ(view->section(), SettingsSection::input);
+    struct Case {
+        int index;
+        SettingsSection section;
+        QWidget* shown;
+    };
+    for (const Case& c : {Case{1, SettingsSection::overlay, view->overlaySection()},
+                          Case{2, SettingsSection::general, view->generalSection()},
+                          Case{0, SettingsSection::input, view->inputSection()}}) {
+        QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, picker->segmentRect(c.index).center().toPoint());
+        EXPECT_EQ(view->section(), c.section);
+        for (QWidget* section :
+             {static_cast<QWidget*>(view->inputSection()), static_cast<QWidget*>(view->overlaySection()),
+              static_cast<QWidget*>(view->generalSection())})
+            EXPECT_EQ(section->isVisible(), section == c.shown);
+    }
+}
+
+TEST_F(SettingsSectionsTest, OverlayControlsWriteTheirSettingsAndFollowThem) {
+    build();
+    OverlaySection* overlay = view->overlaySection();
+    EXPECT_EQ(overlay->message()->text(), "Hush Now...");
+    overlay->message()->setFocus();
+    QTest::keyClicks(overlay->message(), "!");
+    EXPECT_EQ(settings->overlayMessage(), "Hush Now...!");
+
+    struct Case {
+        ToggleRow* row;
+        bool (Settings::*read)() const;
+    };
+    for (const Case& c : {Case{overlay->showLevel(), &Settings::showLevelOnOverlay},
+                          Case{overlay->allScreens(), &Settings::overlayOnAllScreens},
+                          Case{overlay->chime(), &Settings::playChimeOnTrigger},
+                          Case{overlay->dismissHint(), &Settings::showDismissHintOnOverlay},
+                          Case{overlay->reactive(), &Settings::overlayReactsToLevel},
+                          Case{overlay->trayLevel(), &Settings::showLevelInMenuBar}}) {
+        const bool before = ((*settings).*c.read)();
+        EXPECT_EQ(c.row->isChecked(), before) << c.row->title()->text().toStdString();
+        c.row->toggle()->click();
+        EXPECT_EQ(((*settings).*c.read)(), !before) << c.row->title()->text().toStdString();
+        c.row->toggle()->click();
+    }
+
+    settings->setLevelDisplay(LevelDisplayMode::relative);
+    EXPECT_EQ(overlay->readout()->currentIndex(), segmentIndex(LevelDisplayMode::relative));
+    EXPECT_EQ(overlay->readoutBlurb()->text(), QString::fromUtf8(blurb(LevelDisplayMode::relative).data()));
+}
+
+TEST_F(SettingsSectionsTest, DimmingShowsWholePercentAndStopsAtTwentyPercent) {
+    build();
+    OverlaySection* overlay = view->overlaySection();
+    EXPECT_EQ(overlay->dimmingValue()->text(), "82%");
+    EXPECT_EQ(OverlaySection::opacityText(0.829), "82%");
+    EXPECT_EQ(OverlaySection::opacityText(1.0), "100%");
+    EXPECT_DOUBLE_EQ(overlay->dimming()->lower(), 0.2);
+    emit overlay->dimming()->valueEdited(0.05);
+    EXPECT_DOUBLE_EQ(settings->overlayOpacity(), 0.2);
+    EXPECT_EQ(overlay->dimmingValue()->text(), "20%");
+}
+
+TEST_F(SettingsSectionsTest, TheTrayThresholdToggleIsGreyedOutWithoutTheLevelAndKeepsItsValue) {
+    build();
+    OverlaySection* overlay = view->overlaySection();
+    EXPECT_EQ(overlay->trayLevel()->title()->text(), "Show the level in the tray");
+    EXPECT_TRUE(overlay->trayThreshold()->isEnabled());
+    settings->setShowLevelInMenuBar(false);
+    EXPECT_FALSE(overlay->trayThreshold()->isEnabled());
+    EXPECT_TRUE(overlay->trayThreshold()->isChecked());
+    EXPECT_TRUE(settings->showThresholdInMenuBar());
+}
+
+TEST_F(SettingsSectionsTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
+    build();
+    GeneralSection* general = view->generalSection();
+    EXPECT_EQ(general->loginStatus()->text(), PlatformTexts::loginItemStatus(LoginItemStatus::notRegistered));
+    general->launchAtLogin()->toggle()->click();
+    EXPECT_TRUE(settings->launchAtLogin());
+    EXPECT_TRUE(QFile::exists(loginItem->entryFile()));
+    EXPECT_EQ(general->loginStatus()->text(), PlatformTexts::loginItemStatus(LoginItemStatus::enabled));
+    EXPECT_FALSE(general->loginError()->isVisibleTo(general));
+
+    general->launchAtLogin()->toggle()->click();
+    EXPECT_FALSE(settings->launchAtLogin());
+    EXPECT_FALSE(QFile::exists(loginItem->entryFile()));
+    EXPECT_EQ(general->loginStatus()->text(), PlatformTexts::loginItemStatus(LoginItemStatus::notRegistered));
+}
+
+TEST_F(SettingsSectionsTest, AnUnwritableAutostartFolderShowsTheErrorAndTheRealState) {
+    // A file where the folder should be: nothing can be written into it.
+    writeFile(configHome() + "/autostart", QByteArrayLiteral("not a folder"));
+    build();
+    GeneralSection* general = view->generalSection();
+    general->launchAtLogin()->toggle()->click();
+    EXPECT_FALSE(settings->launchAtLogin());
+    EXPECT_FALSE(general->launchAtLogin()->isChecked());
+    ASSERT_TRUE(general->loginErrorText().has_value());
+    EXPECT_FALSE(general->loginErrorText()->isEmpty());
+    EXPECT_EQ(general->loginError()->text(), *general->loginErrorText());
+    EXPECT_EQ(general->loginError()->colorRole(), ThemeColor::red);
+    EXPECT_TRUE(general->loginError()->isVisibleTo(general));
+
+    // The next successful switch clears it.
+    QFile::remove(configHome() + "/autostart");
+    general->launchAtLogin()->toggle()->click();
+    EXPECT_TRUE(settings->launchAtLogin());
+    EXPECT_FALSE(general->loginErrorText().has_value());
+    EXPECT_FALSE(general->loginError()->isVisibleTo(general));
+}
+
+TEST_F(SettingsSectionsTest, TheShortcutLineSaysWhetherTheShortcutIsHeld) {
+    build();
+    GeneralSection* general = view->generalSection();
+    EXPECT_EQ(general->shortcutBadge()->text(), PlatformTexts::shortcut());
+    EXPECT_EQ(general->shortcutLine()->text(), "That is " + PlatformTexts::shortcutSpelledOut() +
+                                                   ", all held together. It works whichever program has the keyboard.");
+    EXPECT_EQ(general->shortcutLine()->colorRole(), ThemeColor::secondary);
+    settings->setHotKeyRegistered(false);
+    EXPECT_EQ(general->shortcutLine()->text(),
+              "Could not register the shortcut. Another app already owns " + PlatformTexts::shortcut() + ".");
+    EXPECT_EQ(general->shortcutLine()->colorRole(), ThemeColor::red);
+}
+
+TEST_F(SettingsSectionsTest, ResetPutsTheDetectorBackAndLeavesTheRestAlone) {
+    build();
+    settings->setThresholdDb(-40);
+    settings->setWeighting(LevelWeighting::flat);
+    QTest::mouseClick(view->generalSection()->resetButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -28);
+    EXPECT_EQ(settings->weighting(), LevelWeighting::flat);
+}
+
+TEST_F(SettingsSectionsTest, WeightingPickerWritesTheSettingAndShowsItsBlurb) {
+    build();
+    InputSection* input = view->inputSection();
+    emit input->weighting()->activated(segmentIndex(LevelWeighting::flat));
+    EXPECT_EQ(settings->weighting(), LevelWeighting::flat);
+    EXPECT_EQ(input->weighting()->currentIndex(), segmentIndex(LevelWeighting::flat));
+}
+
+}  // namespace
+}  // namespace hushnow

@@ -1,0 +1,226 @@
+#include "tools/hushnow-snapshots/SettingsScenes.h"
+
+#include "app/audio/AudioOutput.h"
+#include "app/audio/CalibrationWatchdog.h"
+#include "app/audio/DeviceWatch.h"
+#include "app/platform/LaunchAtLogin.h"
+#include "app/platform/PlaybackEngine.h"
+#include "app/ui/settings/CalibrationPanel.h"
+#include "app/ui/settings/GeneralSection.h"
+#include "app/ui/settings/SettingsView.h"
+#include "app/ui/settings/ToggleRow.h"
+#include "app/ui/controls/ToggleSwitch.h"
+#include "tools/hushnow-snapshots/PanelScene.h"
+#include "tools/hushnow-snapshots/Shots.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace hushnow::snapshots {
+
+namespace {
+
+// An output that plays nothing.
+class SilentSpeakers final : public PlaybackEngine {
+public:
+    AudioFormat outputFormat() override { return {48000, 2}; }
+    int setOutputDevice(std::uint32_t) override { return 0; }
+    void setRenderCallback(RenderCallback) override {}
+    std::optional<std::string> start() override { return std::nullopt; }
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    std::optional<std::string> playRecording(const std::string&, Completion) override { return std::nullopt; }
+    void stopRecording() override {}
+    std::optional<std::string> lastError() const override { return std::nullopt; }
+    void setFailureHandler(QObject*, FailureHandler) override {}
+};
+
+class NoDeviceProperties final : public AudioDeviceService {
+public:
+    std::vector<AudioDeviceRecord> devices() override { return {}; }
+    std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
+    std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
+    std::optional<std::string> lastError() const override { return std::nullopt; }
+};
+
+// A sound server that answers once, with a classroom's devices, or not at all.
+class ClassroomServer final : public AudioDeviceWatcher {
+public:
+    explicit ClassroomServer(bool reachable) : reachable_(reachable) {}
+
+    void start(Handlers handlers) override {
+        if (!reachable_) {
+            handlers.failed("Connection refused");
+            return;
+        }
+        handlers.listed(WatchedAudioDevices{
+            {
+                {{1, "alsa_input.usb-Blue_Yeti", "Yeti Stereo Microphone", 2, 0}, std::nullopt, 0.8},
+                {{2, "alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo", 2, 0},
+                 std::nullopt,
+                 1.0},
+                {{3, "alsa_input.usb-Focusrite_Scarlett_4i4", "Scarlett 4i4 USB", 4, 0}, std::nullopt, 1.0},
+                {{4, "alsa_output.pci-0000_00_1f.3.analog-stereo.monitor", "Monitor of Built-in Audio Analog Stereo", 2,
+                  0},
+                 "alsa_output.pci-0000_00_1f.3.analog-stereo",
+                 1.0},
+                {{5, "alsa_output.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo", 0, 2}},
+                {{6, "bluez_sink.classroom-speaker", "Classroom Speaker", 0, 2}},
+            },
+            "alsa_input.usb-Blue_Yeti",
+            "alsa_output.pci-0000_00_1f.3.analog-stereo"});
+    }
+
+private:
+    bool reachable_;
+};
+
+// Everything a Settings view needs, on stand-ins, with a room playing.
+struct SettingsScene {
+    explicit SettingsScene(bool serverReachable = true)
+        : output(std::make_unique<SilentSpeakers>(), properties),
+          devices(std::make_unique<ClassroomServer>(serverReachable)),
+          watchdog(room.settings(), devices),
+          loginItem(folder.filePath("hushnow"), folder.filePath("autostart/hushnow.desktop")) {
+        QFile program(folder.filePath("hushnow"));
+        if (program.open(QIODevice::WriteOnly)) program.write("#!/bin/sh\n");
+        program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        room.navigation().setSelectedTab(MainTab::settings);
+    }
+
+    // Listening to a talking room around `db` dBFS for two seconds.
+    void listen(double db) {
+        room.monitor().start();
+        room.play(60, [db](int t) { return db + 2 * std::sin(t / 5.0); });
+    }
+
+    SettingsView::Services services() {
+        return {room.settings(), room.monitor(), room.navigation(), output, loginItem, &devices, &watchdog};
+    }
+
+    Settings& settings() { return room.settings(); }
+
+    QTemporaryDir folder;
+    PanelScene room;
+    NoDeviceProperties properties;
+    AudioOutput output;
+    DeviceWatch devices;
+    CalibrationWatchdog watchdog;
+    LaunchAtLogin loginItem;
+};
+
+// The whole view, tall enough that its form needs no scrolling.
+void shootView(const QString& name, SettingsScene& scene, SettingsSection section,
+               const std::function<void(SettingsView&)>& arrange = {}) {
+    SettingsView view(scene.services());
+    view.setSection(section);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(900, 740);
+    view.show();
+    settle(50);
+    if (arrange) arrange(view);
+    settle(50);
+    QWidget* form = view.scrollArea()->widget();
+    view.resize(900, form->heightForWidth(view.scrollArea()->viewport()->width()) > 0
+                         ? form->heightForWidth(view.scrollArea()->viewport()->width()) + 60
+                         : form->sizeHint().height() + 60);
+    settle();
+    save(name, &view);
+}
+
+void shootCalibration(const QString& name, SettingsScene& scene, const QString& reference = QStringLiteral("70")) {
+    auto* panel = new CalibrationPanel(scene.settings(), scene.room.monitor(), &scene.watchdog);
+    panel->setFixedWidth(SettingsView::formWidth);
+    panel->referenceField()->setText(reference);
+    panel->refresh();
+    shoot(name, panel);
+}
+
+}  // namespace
+
+void settingsScenes() {
+    {
+        SettingsScene scene;
+        scene.settings().setInputDeviceUID(QStringLiteral("alsa_input.usb-Focusrite_Scarlett_4i4"));
+        scene.settings().setInputChannel(1);
+        scene.settings().setProcessAudio(true);
+        scene.settings().setOutputDeviceUID(QStringLiteral("bluez_sink.classroom-speaker"));
+        scene.listen(-38);
+        shootView("settings-input", scene, SettingsSection::input);
+    }
+    {
+        SettingsScene scene;
+        scene.settings().setInputDeviceUID(QStringLiteral("alsa_input.usb-Samson_Go_Mic"));
+        scene.settings().setOutputDeviceUID(QStringLiteral("bluez_sink.old-speaker"));
+        shootView("settings-input-missing-device", scene, SettingsSection::input);
+    }
+    {
+        SettingsScene scene;
+        scene.settings().setInputDeviceUID(QStringLiteral("alsa_output.pci-0000_00_1f.3.analog-stereo.monitor"));
+        scene.settings().setProcessAudio(true);
+        shootView("settings-input-feedback", scene, SettingsSection::input);
+    }
+    {
+        SettingsScene scene(false);
+        shootView("settings-input-no-server", scene, SettingsSection::input);
+    }
+    {
+        SettingsScene scene;
+        scene.settings().setShowLevelInMenuBar(false);
+        shootView("settings-overlay", scene, SettingsSection::overlay);
+    }
+    {
+        SettingsScene scene;
+        shootView("settings-general", scene, SettingsSection::general);
+    }
+    {
+        // The autostart folder cannot be made, and another program holds the shortcut.
+        SettingsScene scene;
+        QFile blocker(scene.folder.filePath("autostart"));
+        if (blocker.open(QIODevice::WriteOnly)) blocker.write("not a folder");
+        blocker.close();
+        scene.settings().setHotKeyRegistered(false);
+        shootView("settings-general-errors", scene, SettingsSection::general,
+                  [](SettingsView& view) { view.generalSection()->launchAtLogin()->toggle()->click(); });
+    }
+
+    {
+        SettingsScene scene;
+        shootCalibration("calibration-not-listening", scene);
+    }
+    {
+        SettingsScene scene;
+        scene.listen(-80);
+        shootCalibration("calibration-too-quiet", scene);
+    }
+    {
+        SettingsScene scene;
+        scene.listen(-1);
+        shootCalibration("calibration-clipping", scene);
+    }
+    {
+        SettingsScene scene;
+        scene.listen(-40);
+        shootCalibration("calibration-ready", scene);
+    }
+    {
+        SettingsScene scene;
+        scene.listen(-40);
+        shootCalibration("calibration-refused", scene, QStringLiteral("1e400"));
+    }
+    {
+        SettingsScene scene;
+        scene.listen(-40);
+        scene.settings().setSplOffsetDb(110);
+        scene.settings().setIsCalibrated(true);
+        shootCalibration("calibration-calibrated", scene);
+    }
+}
+
+}  // namespace hushnow::snapshots
