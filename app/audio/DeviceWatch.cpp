@@ -38,6 +38,12 @@ std::optional<double> DeviceWatch::inputVolume(const std::string& uid) const {
     return std::nullopt;
 }
 
+std::optional<std::string> DeviceWatch::lastKnownName(const std::string& uid) const {
+    const auto found = knownNames_.find(uid);
+    if (found == knownNames_.end()) return std::nullopt;
+    return found->second;
+}
+
 void DeviceWatch::takeList(WatchedAudioDevices list) { update(std::move(list), std::nullopt); }
 
 void DeviceWatch::takeFailure(const std::string& reason) {
@@ -59,6 +65,8 @@ void DeviceWatch::update(WatchedAudioDevices list, std::optional<QString> error)
     const bool volumesDiffer = volumes != inputVolumes_;
 
     if (answered) hasListed_ = true;
+    for (const auto* list : {&inputs, &outputs})
+        for (const AudioInputDevice& device : *list) knownNames_[device.uid] = device.name;
     inputs_ = std::move(inputs);
     outputs_ = std::move(outputs);
     inputVolumes_ = std::move(volumes);

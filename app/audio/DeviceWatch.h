@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ public:
     std::optional<AudioInputDevice> input(const std::string& uid) const;
     std::optional<AudioInputDevice> output(const std::string& uid) const;
 
+    // The name a device had when it was last listed in this run (inputs and
+    // outputs alike), for showing a chosen device that has gone; nothing for
+    // one never seen.
+    std::optional<std::string> lastKnownName(const std::string& uid) const;
+
     // The server has answered at least once since the watch began.
     bool hasListed() const { return hasListed_; }
     // Why there are no lists: the server's own words. Nothing while it answers.
@@ -75,6 +81,7 @@ private:
     std::vector<AudioInputDevice> inputs_;
     std::vector<AudioInputDevice> outputs_;
     std::vector<std::pair<std::string, double>> inputVolumes_;
+    std::map<std::string, std::string, std::less<>> knownNames_;
     std::optional<std::string> defaultInputUid_;
     std::optional<std::string> defaultOutputUid_;
     std::optional<QString> serverError_;

@@ -91,6 +91,9 @@ TEST_F(DeviceWatchTest, AnnouncesOnlyWhatChanged) {
     EXPECT_EQ(devices.count(), 1);
     EXPECT_EQ(watch->input("usb-mic"), std::nullopt);
     EXPECT_EQ(watch->inputVolume("usb-mic"), std::nullopt);
+    // Its name is still known, for a placeholder of the stored choice.
+    EXPECT_EQ(watch->lastKnownName("usb-mic"), "USB Mic");
+    EXPECT_EQ(watch->lastKnownName("never-seen"), std::nullopt);
 }
 
 TEST_F(DeviceWatchTest, WithoutAServerSaysWhyThenFillsWhenOneAnswers) {
