@@ -2,6 +2,8 @@
 // panel draws it and at the size the scope view does. The control panel
 // repaints its graphs 20 times a second while it is open.
 #include "app/audio/AudioMonitor.h"
+#include "app/overlay/Chime.h"
+#include "app/overlay/OverlayController.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
 #include "app/platform/SimulatedCaptureEngine.h"
@@ -9,6 +11,8 @@
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/graphs/BandMetersRow.h"
 #include "app/ui/panel/ControlPanelView.h"
+#include "app/ui/panel/DetectionCircuitBlock.h"
+#include "app/ui/panel/ListeningHeader.h"
 #include "app/ui/panel/LevelReadoutBlock.h"
 #include "app/ui/panel/MiniScope.h"
 #include "app/ui/controls/RollingText.h"
@@ -23,8 +27,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 
@@ -186,6 +196,8 @@ BENCHMARK(ControlPanelGraphs)->Unit(benchmark::kMillisecond);
 
 // A monitor that has heard 15 seconds of a talking room (fed by hand, never
 // started), with the display spectrum claimed as the open popover does.
+// hear() feeds it the next 1/30 s of that room and publishes, as one tick of
+// the running monitor does, so every tick brings a new snapshot.
 struct HeardRoom {
     class NoDevices final : public AudioDeviceService {
     public:
@@ -204,25 +216,74 @@ struct HeardRoom {
                          permission, devices,
                          clock,      folder.filePath("profiles")};
     AppNavigation navigation;
+    std::vector<LevelHistorySample> levels = history();
+    std::vector<float> buffer = std::vector<float>(1600);
+    std::size_t next = 0;
+    long sampleIndex = 0;
 
     HeardRoom() {
         settings.setDetectionFilterMode(DetectionFilterMode::voice);
         monitor.addSpectrumClient();
-        std::vector<float> buffer(1600);
-        long n = 0;
-        for (const LevelHistorySample& s : history()) {
-            const double amplitude = std::pow(10.0, s.rawDb / 20);
-            for (float& x : buffer) {
-                const double t = static_cast<double>(n++) / 48000;
-                x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
-                                                    0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
-                                                    0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
-            }
-            float* channels[] = {buffer.data()};
-            monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
-            clock.advance(1.0 / 30);
-            monitor.pump();
+        for (std::size_t i = 0; i < levels.size(); ++i) hear();
+    }
+
+    void hear() {
+        const double amplitude = std::pow(10.0, levels[next].rawDb / 20);
+        next = (next + 1) % levels.size();
+        for (float& x : buffer) {
+            const double t = static_cast<double>(sampleIndex++) / 48000;
+            x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
+                                                0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
+                                                0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
         }
+        float* channels[] = {buffer.data()};
+        monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
+        clock.advance(1.0 / 30);
+        monitor.pump();
+    }
+};
+
+class SilentChime final : public Chime {
+public:
+    bool play() override { return false; }
+};
+
+// Counts what the event loop does for the widgets: layout passes (a layout
+// request handled by any widget), paint events and the pixels they cover,
+// and timer events (each one a wake-up of the main thread).
+class EventCount final : public QObject {
+public:
+    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    long layouts = 0;
+    long paints = 0;
+    double paintedPixels = 0;
+    long timers = 0;
+
+    void reset() {
+        layouts = paints = timers = 0;
+        paintedPixels = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::LayoutRequest:
+                ++layouts;
+                break;
+            case QEvent::Paint:
+                ++paints;
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                    paintedPixels += static_cast<double>(r.width()) * r.height();
+                break;
+            case QEvent::Timer:
+                ++timers;
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -234,10 +295,12 @@ void laidOut(ControlPanelView& panel) {
     QCoreApplication::processEvents();
 }
 
-// One 50 ms tick of the open control panel: the mini scope takes the history
-// and analyses the spectrum, the readout takes the snapshot, and the live
+// One 50 ms tick of the open control panel with a new snapshot each time:
+// the monitor publishes, the header, the mini scope (history and spectrum
+// analysis) and the readout take it, the event loop handles what that posted
+// (layout requests climbing to the panel, animation starts), and the live
 // widgets repaint (mini level scope, mini spectrum, the large level, level
-// and gain-reduction meters).
+// and gain-reduction meters). "layouts" counts layout passes per tick.
 void ControlPanelTick(benchmark::State& state) {
     HeardRoom room;
     ControlPanelView panel(room.settings, room.monitor, room.navigation, {});
@@ -254,13 +317,81 @@ void ControlPanelTick(benchmark::State& state) {
                        .arg(scope.spectrumGraph()->width())
                        .arg(scope.spectrumGraph()->height())
                        .toStdString());
+    EventCount count;
     for (auto _ : state) {
+        room.hear();
+        panel.header()->refresh();
+        panel.circuitBlock()->refreshReadout();
         scope.refresh();
         readout.refresh();
+        QCoreApplication::processEvents();
         for (std::size_t i = 0; i < live.size(); ++i) live[i]->render(&images[i]);
     }
+    state.counters["layouts"] =
+        benchmark::Counter(static_cast<double>(count.layouts), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ControlPanelTick)->Unit(benchmark::kMillisecond);
+
+// CPU time of the main thread over one wall-clock second, with the monitor
+// publishing 30 times a second (fed by hand on a timer) and `run` deciding
+// what is on screen; reports it as "cpu%" of one core, with the wake-ups
+// (timer events), layout passes, paint events and painted kilopixels a second.
+template <typename Run>
+void oneSecondAtATime(benchmark::State& state, HeardRoom& room, Run&& run) {
+    QTimer publishing;
+    publishing.setTimerType(Qt::PreciseTimer);
+    publishing.setInterval(1000 / 30);
+    QObject::connect(&publishing, &QTimer::timeout, [&room] { room.hear(); });
+    publishing.start();
+    run();
+    QTest::qWait(500);  // past the first paint and any fade
+    EventCount count;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        QTest::qWait(1000);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        cpuSeconds += static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+    }
+    const auto perSecond = [](double n) { return benchmark::Counter(n, benchmark::Counter::kAvgIterations); };
+    state.counters["cpu%"] = perSecond(100 * cpuSeconds);
+    state.counters["wakeups/s"] = perSecond(static_cast<double>(count.timers));
+    state.counters["layouts/s"] = perSecond(static_cast<double>(count.layouts));
+    state.counters["paints/s"] = perSecond(static_cast<double>(count.paints));
+    state.counters["kpx/s"] = perSecond(count.paintedPixels / 1000);
+}
+
+// The popover open for a second: the panel on screen (the offscreen
+// platform's backing store), live, with its clocks, animations and layout.
+void ControlPanelOpenSecond(benchmark::State& state) {
+    HeardRoom room;
+    ControlPanelView panel(room.settings, room.monitor, room.navigation, {});
+    oneSecondAtATime(state, room, [&] {
+        room.navigation.setIsPopoverShown(true);
+        panel.show();
+        panel.resize(panel.sizeHint());
+    });
+    panel.hide();
+    room.navigation.setIsPopoverShown(false);
+}
+BENCHMARK(ControlPanelOpenSecond)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The sign up for a second on the offscreen platform's one display, reading
+// the same talking room (its tint, readout and level block all move).
+void SignUpSecond(benchmark::State& state) {
+    HeardRoom room;
+    room.settings.setShowLevelOnOverlay(true);
+    const OverlaySource source{[&room] { return room.monitor.snapshot(); }, [] { return true; }};
+    OverlayController controller(room.settings, source, std::make_unique<SilentChime>());
+    oneSecondAtATime(state, room, [&] { controller.show(); });
+    state.SetLabel(QStringLiteral("%1x%2")
+                       .arg(QGuiApplication::primaryScreen()->size().width())
+                       .arg(QGuiApplication::primaryScreen()->size().height())
+                       .toStdString());
+    controller.hide(false);
+}
+BENCHMARK(SignUpSecond)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The whole panel painted from scratch, as when the popover opens.
 void ControlPanelWhole(benchmark::State& state) {

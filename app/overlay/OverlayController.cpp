@@ -2,6 +2,7 @@
 
 #include "app/overlay/CanberraChime.h"
 #include "app/overlay/OverlayWindow.h"
+#include "app/overlay/X11StackingWatch.h"
 #include "app/settings/Settings.h"
 
 #include <QGuiApplication>
@@ -83,18 +84,26 @@ void OverlayController::show() {
     if (isVisible_) return;
     isVisible_ = true;
     buildWindows();
+    std::vector<WId> ids;
     for (const auto& window : windows_) {
         window->setWindowOpacity(0);
         window->show();
         window->keepOnTop();
         window->fadeTo(1, fadeInMs);
+        ids.push_back(window->winId());
     }
+    // Raised again only when another window may have covered it.
+    stacking_ = std::make_unique<X11StackingWatch>(std::move(ids));
+    connect(stacking_.get(), &X11StackingWatch::windowPutAbove, this, [this] {
+        for (const auto& window : windows_) window->keepOnTop();
+    });
     if (settings_.playChimeOnTrigger()) chime_->play();
 }
 
 void OverlayController::hide(bool animated) {
     if (!isVisible_) return;
     isVisible_ = false;
+    stacking_.reset();
     std::vector<std::unique_ptr<OverlayWindow>> taken = std::move(windows_);
     windows_.clear();
     if (!animated || taken.empty()) return;  // destroying a window takes it off the screen

@@ -15,6 +15,7 @@ namespace hushnow {
 
 class OverlayWindow;
 class Settings;
+class X11StackingWatch;
 
 // Puts the sign up and takes it down: one window per display (or on the
 // primary display only, as the settings say), faded in over 0.25 s and out
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<Chime> chime_;
     const Clock& clock_;
     std::vector<std::unique_ptr<OverlayWindow>> windows_;
+    std::unique_ptr<X11StackingWatch> stacking_;  // while the sign is up
     bool isVisible_ = false;
     bool rebuildQueued_ = false;
 };

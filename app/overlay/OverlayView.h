@@ -3,9 +3,12 @@
 #include "app/overlay/LinearTransition.h"
 #include "app/overlay/OverlayLayout.h"
 #include "app/overlay/OverlaySource.h"
-#include "app/overlay/TextShadow.h"
+#include "app/overlay/OverlayContent.h"
 #include "app/platform/Clock.h"
 
+#include <QColor>
+#include <QImage>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,13 +17,15 @@
 namespace hushnow {
 
 class Settings;
-struct OverlayContent;
 
 // The sign itself, filling one display: a dark backdrop that reddens with the
 // would-be gain reduction, the breathing raised hand, the message, and as the
 // settings choose the reduction readout, the level block and the dismiss
 // hint. The monitor does not announce its snapshots, so while on screen the
-// view polls it and redraws 15 times a second; off screen it does nothing.
+// view polls it 15 times a second and redraws what changed since the last
+// refresh: the hand as it breathes, a text whose words changed, a bar that
+// moved, and the whole display only when the backdrop's colour changed. Off
+// screen it does nothing.
 class OverlayView : public QWidget {
     Q_OBJECT
 
@@ -33,6 +38,10 @@ public:
 
     bool isRefreshing() const { return timer_.isActive(); }
 
+    // The parts redrawn by the last refresh (empty when nothing changed; the
+    // whole view when the backdrop did or the layout changed).
+    const QRegion& lastRefreshRegion() const { return lastRefreshRegion_; }
+
 signals:
     // Once per refresh, before the redraw.
     void refreshed();
@@ -43,7 +52,21 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void paint(QPainter& painter, const OverlayContent& content, double now);
+    // What one refresh shows: the content and where the glides and the
+    // breathing stand.
+    struct Frame {
+        OverlayContent content;
+        QColor backdrop;
+        double handScale = 1;
+        double reductionFill = 0;
+        double levelFill = 0;
+    };
+
+    void refresh();
+    Frame frameAt(double now);
+    // The parts of the view that differ between two frames with one layout.
+    QRegion changes(const Frame& from, const Frame& to, const OverlayLayout& layout) const;
+    void paint(QPainter& painter, const Frame& frame, const QRegion& dirty);
     const OverlayLayout& layoutFor(const OverlayContent& content);
 
     Settings& settings_;
@@ -70,7 +93,15 @@ private:
     };
     std::optional<LayoutKey> layoutKey_;
     OverlayLayout layout_;
-    TextShadow shadow_;
+    // The message over its shadow, drawn once per layout.
+    QImage messageLayer_;
+    QPointF messageLayerAt_;
+
+    // The frame on screen (or about to be), and whether a refresh made it
+    // for the coming paint.
+    std::optional<Frame> shown_;
+    bool shownIsFresh_ = false;
+    QRegion lastRefreshRegion_;
 };
 
 }  // namespace hushnow

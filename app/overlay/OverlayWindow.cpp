@@ -28,7 +28,6 @@ OverlayWindow::OverlayWindow(QScreen* screen, Settings& settings, const OverlayS
         setGeometry(screen->geometry());
     }
     view_->setGeometry(rect());
-    connect(view_, &OverlayView::refreshed, this, &OverlayWindow::keepOnTop);
 }
 
 void OverlayWindow::keepOnTop() {

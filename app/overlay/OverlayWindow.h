@@ -17,8 +17,8 @@ class Settings;
 // One display's window of the sign: borderless, covering the whole display,
 // above every other window, letting mouse clicks through to what lies below
 // and never taking the keyboard. On X11 it bypasses the window manager (so
-// no manager places, decorates or focuses it) and raises itself again on
-// every refresh, since a window the manager raises would otherwise cover it.
+// no manager places, decorates or focuses it), so its controller raises it
+// again whenever another window is put above it.
 // Its background is transparent where the view leaves it so; without a
 // compositing manager X11 shows it opaque.
 class OverlayWindow : public QWidget {

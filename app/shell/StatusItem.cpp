@@ -20,6 +20,8 @@ StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* paren
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
     readoutTimer_.setInterval(readoutIntervalMs);
     connect(&readoutTimer_, &QTimer::timeout, this, &StatusItem::refresh);
+    tooltipTimer_.setSingleShot(true);
+    connect(&tooltipTimer_, &QTimer::timeout, this, &StatusItem::applyTooltip);
 }
 
 StatusItem::~StatusItem() = default;
@@ -124,7 +126,28 @@ void StatusItem::install(const QIcon& icon) {
 }
 
 void StatusItem::setTooltip(const QString& text) {
-    if (tray_->toolTip() != text) tray_->setToolTip(text);
+    pendingTooltip_ = text;
+    if (tray_->toolTip() == text) {
+        tooltipTimer_.stop();
+        return;
+    }
+    // What HushNow is doing shows at once; a new readout line waits until the
+    // last change is tooltipIntervalMs old, since a tray may fetch the whole
+    // tooltip again at every change.
+    const bool sameTitle = tray_->toolTip().section(QLatin1Char('\n'), 0, 0) == text.section(QLatin1Char('\n'), 0, 0);
+    const qint64 since = tooltipChanged_.isValid() ? tooltipChanged_.elapsed() : tooltipIntervalMs;
+    if (!sameTitle || since >= tooltipIntervalMs) {
+        applyTooltip();
+    } else if (!tooltipTimer_.isActive()) {
+        tooltipTimer_.start(static_cast<int>(tooltipIntervalMs - since));
+    }
+}
+
+void StatusItem::applyTooltip() {
+    tooltipTimer_.stop();
+    if (tray_->toolTip() == pendingTooltip_) return;
+    tray_->setToolTip(pendingTooltip_);
+    tooltipChanged_.start();
 }
 
 // Each ink comes with a thin halo of the opposite lightness, so that it

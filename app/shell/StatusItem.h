@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -30,6 +31,7 @@ class StatusItem : public QObject {
     Q_OBJECT
 public:
     static constexpr int readoutIntervalMs = 125;
+    static constexpr int tooltipIntervalMs = 400;
 
     StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent = nullptr);
     ~StatusItem() override;
@@ -86,6 +88,7 @@ private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     void install(const QIcon& icon);
     void setTooltip(const QString& text);
+    void applyTooltip();
     QColor ink() const;
     QColor overInk() const;
 
@@ -93,6 +96,10 @@ private:
     AudioMonitor& monitor_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QTimer readoutTimer_;
+    // The tooltip changes at most once per tooltipIntervalMs for a new readout.
+    QTimer tooltipTimer_;
+    QString pendingTooltip_;
+    QElapsedTimer tooltipChanged_;
 
     QString lastStatusSymbol_;
     QString lastStatusTitle_;

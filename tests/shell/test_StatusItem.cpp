@@ -131,7 +131,9 @@ TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !item.lastStatusTitle().isEmpty(); }, 2000));
     EXPECT_EQ(item.lastStatusTitle(), QStringLiteral(" -12 under"));
     EXPECT_EQ(item.shownNumber(), QStringLiteral("-12"));
-    EXPECT_EQ(item.tooltip(), tooltipTitle + QStringLiteral("\n-12 under"));
+    // A new readout reaches the tooltip within its interval.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.tooltip() == tooltipTitle + QStringLiteral("\n-12 under"); }, 2000))
+        << item.tooltip().toStdString();
     EXPECT_EQ(redPixels(item.icon()), 0);
     // The test desktop's tray is light: the number is in dark ink.
     EXPECT_TRUE(item.isTrayLight());
@@ -218,7 +220,8 @@ TEST_F(StatusReadout, AnUnchangedStateRedrawsNothing) {
     app.refreshStatusItem();
     EXPECT_EQ(item.titlesBuilt(), titles + 2);
     EXPECT_EQ(item.iconsInstalled(), iconsNow);
-    EXPECT_EQ(item.tooltip(), tooltipTitle + QStringLiteral("\n-42.3 dBFS"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.tooltip() == tooltipTitle + QStringLiteral("\n-42.3 dBFS"); }, 2000))
+        << item.tooltip().toStdString();
 }
 
 TEST_F(StatusReadout, CrossingTheThresholdWithTheSameTextStillRecolours) {

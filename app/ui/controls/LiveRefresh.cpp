@@ -3,14 +3,14 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace hushnow {
 
 LiveRefresh::LiveRefresh(QWidget* view, std::chrono::milliseconds fastPeriod, std::function<void()> tick)
     : QObject(view), view_(view), fastPeriod_(fastPeriod), tick_(std::move(tick)) {
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (tick_) tick_();
-    });
+    connect(&timer_, &QTimer::timeout, this, &LiveRefresh::timerFired);
     view_->installEventFilter(this);
     reschedule();
 }
@@ -26,10 +26,46 @@ bool LiveRefresh::isFast() const { return live_ && view_->isVisible(); }
 std::chrono::milliseconds LiveRefresh::period() const { return isFast() ? fastPeriod_ : idlePeriod; }
 
 void LiveRefresh::reschedule() {
-    const bool wasFast = timer_.isActive() && std::chrono::milliseconds(timer_.interval()) == fastPeriod_;
+    const bool wasFast = timer_.isActive() && std::chrono::milliseconds(timer_.interval()) != idlePeriod;
+    const bool fast = isFast();
+    // The publisher is listened to only while it matters.
+    if (fast && connectPublisher_ && !publisher_) publisher_ = connectPublisher_();
+    if (!fast && publisher_) {
+        disconnect(publisher_);
+        publisher_ = {};
+    }
+    paced_ = false;
+    owedMs_ = 0;
     timer_.start(period());
     // Coming on screen shows the current state at once rather than one period late.
-    if (isFast() && !wasFast && tick_) tick_();
+    if (fast && !wasFast && tick_) tick_();
+}
+
+void LiveRefresh::publisherTicked() {
+    if (!isFast()) return;
+    if (!paced_) {
+        // The publisher's ticks take over from the clock, which now only
+        // watches for them to stop.
+        paced_ = true;
+        owedMs_ = static_cast<double>(fastPeriod_.count());
+    }
+    timer_.start(2 * fastPeriod_ + std::chrono::milliseconds(static_cast<int>(publisherPeriodMs_)));
+    owedMs_ += publisherPeriodMs_;
+    // Due once a period has passed (within a millisecond of rounding), so a
+    // 50 ms period on 33.3 ms ticks refreshes on two ticks out of three.
+    if (owedMs_ + 1 < static_cast<double>(fastPeriod_.count())) return;
+    owedMs_ = std::max(0.0, owedMs_ - static_cast<double>(fastPeriod_.count()));
+    if (tick_) tick_();
+}
+
+void LiveRefresh::timerFired() {
+    if (paced_) {
+        // The publisher has gone quiet: back to the clock.
+        paced_ = false;
+        owedMs_ = 0;
+        timer_.start(period());
+    }
+    if (tick_) tick_();
 }
 
 bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -24,13 +23,10 @@ std::optional<double> firstNumber(const QString& text) {
 }  // namespace
 
 RollingText::RollingText(QWidget* parent)
-    : QWidget(parent), animation_(new QPropertyAnimation(this, "progress", this)) {
-    animation_->setDuration(rollMs);
-    // Quick at first, so a readout that changes at every refresh still shows
-    // most of each new digit before the next one comes.
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
+    : QWidget(parent),
+      // Quick at first, so a readout that changes at every refresh still
+      // shows most of each new digit before the next one comes.
+      roll_(rollMs, QEasingCurve::OutCubic, [this](double progress) { setProgress(progress); }) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -68,15 +64,18 @@ bool RollingText::rollsUp(const QString& from, const QString& to) {
 }
 
 void RollingText::setText(const QString& text) {
-    if (text == to_) return;
+    if (text == to_) {
+        roll_.step();
+        return;
+    }
     const bool sizeChanges = text.size() != to_.size();
-    animation_->stop();
     from_ = to_;
     to_ = text;
     up_ = rollsUp(from_, to_);
     if (isVisible() && !from_.isEmpty()) {
-        animation_->start();
+        roll_.start(0, 1);
     } else {
+        roll_.finish();
         progress_ = 1;
     }
     if (sizeChanges) updateGeometry();
@@ -89,11 +88,12 @@ void RollingText::setColorRole(ThemeColor role) {
     update();
 }
 
-bool RollingText::isRolling() const { return animation_->state() == QAbstractAnimation::Running; }
+bool RollingText::isRolling() const { return roll_.isMoving(); }
 
 int RollingText::baseline() const { return QFontMetrics(font()).ascent(); }
 
 void RollingText::setProgress(double progress) {
+    if (progress == progress_) return;
     progress_ = progress;
     update();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/ui/controls/RefreshGlide.h"
 #include "app/ui/style/Theme.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <vector>
-
-class QPropertyAnimation;
 
 namespace hushnow {
 
@@ -16,6 +15,10 @@ namespace hushnow {
 // Characters are compared from the right, so digits of equal place value
 // meet even when the text grows or shrinks by a sign or a digit. Meant for a
 // fixed-width font, where each character has its own cell.
+//
+// The roll moves on with the owner's refreshes (setText with a new text or
+// the same one again) rather than on an animation clock of its own, and
+// stops when it arrives.
 class RollingText : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE setProgress)
@@ -35,7 +38,8 @@ public:
     static bool rollsUp(const QString& from, const QString& to);
 
     QString text() const { return to_; }
-    // Shows a new text; it rolls in only while the readout is on screen.
+    // Shows a new text; it rolls in only while the readout is on screen. The
+    // same text again moves a roll under way on.
     void setText(const QString& text);
     void setColorRole(ThemeColor role);
     ThemeColor colorRole() const { return role_; }
@@ -60,7 +64,7 @@ private:
     bool up_ = true;
     double progress_ = 1;
     ThemeColor role_ = ThemeColor::primary;
-    QPropertyAnimation* animation_;
+    RefreshGlide roll_;
 };
 
 }  // namespace hushnow

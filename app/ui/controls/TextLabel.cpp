@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 
+#include <algorithm>
+
 namespace hushnow {
 
 TextLabel::TextLabel(const QString& text, TextStyle style, ThemeColor role, QWidget* parent)
@@ -24,6 +26,42 @@ void TextLabel::setColorRole(ThemeColor role) {
     applyColor();
 }
 
+void TextLabel::reserveSizeFor(const QStringList& samples) {
+    reserved_ = samples;
+    applyReservedSize();
+}
+
+void TextLabel::setReservedText(const QString& text) {
+    if (text == this->text()) return;
+    setText(text);
+    if (!reserved_.isEmpty() && textWidth(text) > textWidth(reserved_.front())) {
+        reserved_.front() = text;
+        applyReservedSize();
+    }
+}
+
+int TextLabel::textWidth(const QString& text) const { return textSize(text).width(); }
+
+QSize TextLabel::textSize(const QString& text) const {
+    return QFontMetrics(font()).boundingRect(0, 0, 4000, 4000, Qt::TextSingleLine | alignment(), text).size();
+}
+
+void TextLabel::applyReservedSize() {
+    if (reserved_.isEmpty()) return;
+    // The widest first, so a new text is measured against one sample only.
+    QStringList samples = reserved_;
+    samples << text();
+    std::sort(samples.begin(), samples.end(),
+              [this](const QString& a, const QString& b) { return textWidth(a) > textWidth(b); });
+    reserved_ = samples;
+    // What QLabel adds around its text comes on top, as in its size hint.
+    const QMargins m = contentsMargins();
+    int height = 0;
+    for (const QString& sample : samples) height = std::max(height, textSize(sample).height());
+    setFixedSize(textWidth(reserved_.front()) + m.left() + m.right() + 2 * margin(),
+                 height + m.top() + m.bottom() + 2 * margin());
+}
+
 void TextLabel::applyColor() {
     // The colour is derived from the inherited palette, not from our own
     // (which already carries the colour set last time).
@@ -42,6 +80,7 @@ void TextLabel::applyColor() {
 void TextLabel::changeEvent(QEvent* event) {
     if (!applying_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)) applyColor();
     QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) applyReservedSize();
 }
 
 }  // namespace hushnow

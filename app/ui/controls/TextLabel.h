@@ -20,14 +20,27 @@ public:
     void setColorRole(ThemeColor role);
     ThemeColor colorRole() const { return role_; }
 
+    // For a one-line text that changes at every refresh: keeps the label at
+    // the size the widest of `samples` (and the text it shows) needs, so that
+    // a new text never makes the surrounding layout work itself out again.
+    // Align the text to the side it grows from. A text wider than that
+    // widens the label once more. Kept across font changes.
+    void reserveSizeFor(const QStringList& samples);
+    // Shows `text`, widening the reserved size only if it does not fit.
+    void setReservedText(const QString& text);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void applyColor();
+    void applyReservedSize();
+    int textWidth(const QString& text) const;
+    QSize textSize(const QString& text) const;
 
     ThemeColor role_;
     bool applying_ = false;
+    QStringList reserved_;
 };
 
 }  // namespace hushnow

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 
@@ -16,23 +15,26 @@ constexpr double cornerRadius = 3;
 }  // namespace
 
 AnimatedBar::AnimatedBar(int glideMs, QWidget* parent)
-    : QWidget(parent), animation_(new QPropertyAnimation(this, "shownFraction", this)) {
-    animation_->setDuration(glideMs);
-    animation_->setEasingCurve(QEasingCurve::Linear);
+    : QWidget(parent), glide_(glideMs, QEasingCurve::Linear, [this](double f) { setShownFraction(f); }) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void AnimatedBar::setShownFraction(double fraction) {
+    if (fraction == shownFraction_) return;
     shownFraction_ = fraction;
     update();
 }
 
 void AnimatedBar::glideTo(double fraction) {
-    animation_->stop();
-    animation_->setStartValue(shownFraction_);
-    animation_->setEndValue(fraction);
-    animation_->start();
+    const double from = glide_.isMoving() ? glide_.valueNow() : shownFraction_;
+    if (!isVisible()) {
+        glide_.start(fraction, fraction);
+        return;
+    }
+    glide_.start(from, fraction);
 }
+
+void AnimatedBar::stepGlide() { glide_.step(); }
 
 void AnimatedBar::paintTrack(QPainter& painter) const {
     QPainterPath track;

@@ -1,28 +1,35 @@
 #pragma once
 
+#include "app/ui/controls/RefreshGlide.h"
+
 #include <QWidget>
 
 class QPainter;
-class QPropertyAnimation;
 class QBrush;
 class QRectF;
 
 namespace hushnow {
 
 // A rounded bar over a track whose filled fraction glides to each new value:
-// what the level meter and the gain-reduction meter share.
+// what the level meter and the gain-reduction meter share. The glide moves
+// on with the owner's refreshes (a new value, or the same one again), so it
+// costs no animation clock and stops when it arrives; off screen the bar
+// takes a new value at once.
 class AnimatedBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double shownFraction READ shownFraction WRITE setShownFraction)
 public:
     double shownFraction() const { return shownFraction_; }
     void setShownFraction(double fraction);
+    bool isGliding() const { return glide_.isMoving(); }
 
 protected:
     AnimatedBar(int glideMs, QWidget* parent);
 
-    // Starts a linear glide from what is shown now to `fraction`.
+    // Starts a linear glide from where the bar stands now to `fraction`.
     void glideTo(double fraction);
+    // A refresh that brought no new value: the glide moves on.
+    void stepGlide();
     // Paints the track over the whole widget.
     void paintTrack(QPainter& painter) const;
     // Fills `rect` (the filled part) with the track's rounding.
@@ -30,7 +37,7 @@ protected:
 
 private:
     double shownFraction_ = 0;
-    QPropertyAnimation* animation_;
+    RefreshGlide glide_;
 };
 
 }  // namespace hushnow

@@ -40,7 +40,10 @@ void MeterView::setLevels(double levelDb, double peakHoldDb, double thresholdDb,
     peakHoldDb_ = peakHoldDb;
     thresholdDb_ = thresholdDb;
     floorDb_ = floorDb;
-    if (levelMoved) glideTo(fraction(levelDb_, floorDb_));
+    if (levelMoved)
+        glideTo(fraction(levelDb_, floorDb_));
+    else
+        stepGlide();
     if (marksMoved) update();
 }
 

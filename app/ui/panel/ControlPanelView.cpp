@@ -44,12 +44,18 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
         column->addWidget(block);
     column->addStretch(1);
 
-    headerRefresh_ = new LiveRefresh(this, headerPeriod, [this] {
-        header_->refresh();
-        circuit_->refreshReadout();
+    // One clock for the whole panel, following the monitor's publishing, so
+    // the popover wakes the program only when there is something new; the
+    // header and the unfiltered readout take every other refresh.
+    refresh_ = new LiveRefresh(this, meterPeriod, [this] {
+        readout_->refresh();
+        scope_->refresh();
+        if (++refreshes_ % (headerPeriod / meterPeriod) == 1) {
+            header_->refresh();
+            circuit_->refreshReadout();
+        }
     });
-    meterRefresh_ = new LiveRefresh(this, meterPeriod, [this] { readout_->refresh(); });
-    scopeRefresh_ = new LiveRefresh(this, scopePeriod, [this] { scope_->refresh(); });
+    refresh_->followTicks(&monitor, &AudioMonitor::published, 1000.0 / AudioMonitor::publishingIntervalMs);
     setLive(navigation_.isPopoverShown());
     connect(&navigation_, &AppNavigation::isPopoverShownChanged, this, &ControlPanelView::setLive);
 }
@@ -57,7 +63,8 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
 bool ControlPanelView::isLive() const { return navigation_.isPopoverShown(); }
 
 void ControlPanelView::setLive(bool live) {
-    for (LiveRefresh* refresh : {headerRefresh_, meterRefresh_, scopeRefresh_}) refresh->setLive(live);
+    refreshes_ = 0;  // the header refreshes with the first tick
+    refresh_->setLive(live);
 }
 
 QWidget* ControlPanelView::footer() {

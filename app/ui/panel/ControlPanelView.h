@@ -65,11 +65,10 @@ public:
     BorderedButton* settingsButton() const { return settingsButton_; }
     BorderedButton* quitButton() const { return quit_; }
 
-    // The clocks of the header (with the unfiltered readout), the meter block
-    // and the mini scope.
-    const LiveRefresh* headerRefresh() const { return headerRefresh_; }
-    const LiveRefresh* meterRefresh() const { return meterRefresh_; }
-    const LiveRefresh* scopeRefresh() const { return scopeRefresh_; }
+    // The panel's one clock: the meter block and the mini scope refresh at
+    // every tick (meterPeriod), the header with the unfiltered readout at
+    // every other (headerPeriod).
+    const LiveRefresh* liveRefresh() const { return refresh_; }
 
     QSize sizeHint() const override;
 
@@ -93,9 +92,8 @@ private:
     BorderedButton* scopeButton_ = nullptr;
     BorderedButton* settingsButton_ = nullptr;
     BorderedButton* quit_ = nullptr;
-    LiveRefresh* headerRefresh_;
-    LiveRefresh* meterRefresh_;
-    LiveRefresh* scopeRefresh_;
+    LiveRefresh* refresh_;
+    long refreshes_ = 0;
 };
 
 }  // namespace hushnow

@@ -27,6 +27,9 @@ DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& m
     title->addWidget(new TextLabel(QStringLiteral("Detection circuit"), TextStyle::caption));
     title->addStretch(1);
     unfiltered_->setMonospaced(TextStyle::caption2);
+    // Changes at every refresh: one size, so the panel is not laid out anew.
+    unfiltered_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unfiltered_->reserveSizeFor({QStringLiteral("unfiltered -00.0 dBFS"), QStringLiteral("unfiltered 000 dB SPL")});
     title->addWidget(unfiltered_);
     column->addLayout(title);
 
@@ -51,7 +54,7 @@ void DetectionCircuitBlock::showMode() {
 
 void DetectionCircuitBlock::refreshReadout() {
     if (unfiltered_->isHidden()) return;
-    unfiltered_->setText("unfiltered " + settings_.displayLevel(monitor_.snapshot().rawEnvelopeDb, true));
+    unfiltered_->setReservedText("unfiltered " + settings_.displayLevel(monitor_.snapshot().rawEnvelopeDb, true));
 }
 
 QString DetectionCircuitBlock::unfilteredText() const {

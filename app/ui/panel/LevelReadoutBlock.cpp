@@ -84,6 +84,12 @@ LevelReadoutBlock::LevelReadoutBlock(Settings& settings, AudioMonitor& monitor, 
 
     connect(&settings_, &Settings::modeChanged, this, &LevelReadoutBlock::refresh);
     refresh();
+    // The texts that change at every refresh keep one size (right-aligned,
+    // they end where they did), so a new level never sends the panel, and the
+    // popover after it, through a new layout.
+    peak_->reserveSizeFor({QStringLiteral("peak -00.0 dBFS"), QStringLiteral("peak 000 dB SPL")});
+    overBy_->reserveSizeFor({overByText(-10, 10)});
+    reductionValue_->setFixedHeight(reductionValue_->sizeHint().height());
 }
 
 QString LevelReadoutBlock::overByText(double envelopeDb, double thresholdDb) {
@@ -97,8 +103,8 @@ void LevelReadoutBlock::showSnapshot(const LevelSnapshot& s) {
     level_->setText(settings_.displayLevel(s.envelopeDb, true));
     level_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
     mode_->setText(ValueFormats::text(title(settings_.mode())).toUpper());
-    peak_->setText("peak " + settings_.displayLevel(s.peakHoldDb, true));
-    overBy_->setText(overByText(s.envelopeDb, thresholdDb));
+    peak_->setReservedText("peak " + settings_.displayLevel(s.peakHoldDb, true));
+    overBy_->setReservedText(overByText(s.envelopeDb, thresholdDb));
     overBy_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::secondary);
     meter_->setLevels(s.envelopeDb, s.peakHoldDb, thresholdDb, meterFloorDb);
     reduction_->setReduction(s.gainReductionDb, reductionFullScaleDb);

@@ -9,6 +9,7 @@
 #include "app/ui/controls/ToggleSwitch.h"
 #include "app/ui/controls/ValueFormats.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -181,6 +182,35 @@ TEST(LiveRefreshPeriod, FastOnlyWhileShownAndLive) {
     const int before = ticks;
     QTest::qWait(120);
     EXPECT_EQ(ticks, before);
+}
+
+TEST(LiveRefreshPeriod, FollowsAPublishersTicksTwoOutOfThreeAndItsOwnClockWhenTheyStop) {
+    QWidget view;
+    QPushButton publisher;  // its pressed() stands in for a 30 Hz publishing tick
+    int ticks = 0;
+    LiveRefresh refresh(&view, std::chrono::milliseconds(50), [&ticks] { ++ticks; });
+    refresh.followTicks<QAbstractButton>(&publisher, &QAbstractButton::pressed, 30);
+    emit publisher.pressed();
+    EXPECT_EQ(ticks, 0);  // off screen: not listening
+    view.show();
+    ASSERT_EQ(ticks, 1);
+    emit publisher.pressed();
+    EXPECT_TRUE(refresh.isFollowingTicks());
+    EXPECT_EQ(ticks, 2);  // the first tick refreshes
+    // Then 20 refreshes a second on 30 ticks: two of every three, whatever
+    // the phase.
+    for (int round = 0; round < 4; ++round) {
+        const int before = ticks;
+        for (int i = 0; i < 3; ++i) emit publisher.pressed();
+        EXPECT_EQ(ticks - before, 2) << round;
+    }
+    // Silent publisher: the view's own clock again.
+    const int before = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refresh.isFollowingTicks() && ticks >= before + 3; }, 5000));
+    view.hide();
+    const int hidden = ticks;
+    emit publisher.pressed();
+    EXPECT_EQ(ticks, hidden);
 }
 
 }  // namespace

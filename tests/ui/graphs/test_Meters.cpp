@@ -66,3 +66,36 @@ TEST(BandMetersRowFrame, WithoutAFrameEveryValueIsSilent) {
 
 }  // namespace
 }  // namespace hushnow
+
+#include <QTest>
+
+namespace hushnow {
+namespace {
+
+// The glide moves on with the refreshes (the same levels again) and stops
+// when it arrives; without refreshes, one last step still brings it there;
+// off screen a new level shows at once.
+TEST(MeterGlide, MovesOnWithTheRefreshesAndStopsWhenItArrives) {
+    MeterView meter;
+    meter.resize(300, 12);
+    meter.setLevels(-30, -20, -28, -60);
+    EXPECT_FALSE(meter.isGliding());
+    EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.5);
+
+    meter.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&meter));
+    meter.setLevels(-15, -20, -28, -60);
+    EXPECT_TRUE(meter.isGliding());
+    EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.5);  // sets off from where it was
+    QTest::qWait(80);
+    meter.setLevels(-15, -20, -28, -60);  // a refresh with nothing new
+    EXPECT_FALSE(meter.isGliding());
+    EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.75);
+
+    meter.setLevels(-45, -20, -28, -60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !meter.isGliding(); }, 5000));
+    EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.25);
+}
+
+}  // namespace
+}  // namespace hushnow

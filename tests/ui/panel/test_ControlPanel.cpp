@@ -369,25 +369,20 @@ TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
 }
 
 TEST_F(ControlPanelTest, LiveBlocksRefreshQuicklyOnlyWhileThePopoverIsShown) {
-    auto periods = [this] {
-        return std::array{panel->headerRefresh()->period(), panel->meterRefresh()->period(),
-                          panel->scopeRefresh()->period()};
-    };
-    constexpr std::array<std::chrono::milliseconds, 3> idle{LiveRefresh::idlePeriod, LiveRefresh::idlePeriod,
-                                                            LiveRefresh::idlePeriod};
+    const LiveRefresh* clock = panel->liveRefresh();
     showPanel();
     EXPECT_FALSE(panel->isLive());
-    EXPECT_EQ(periods(), idle);
+    EXPECT_EQ(clock->period(), LiveRefresh::idlePeriod);
 
     navigation.setIsPopoverShown(true);
     EXPECT_TRUE(panel->isLive());
-    EXPECT_EQ(periods(), (std::array{100ms, 50ms, 50ms}));
+    EXPECT_EQ(clock->period(), ControlPanelView::meterPeriod);
 
     panel->hide();
-    EXPECT_EQ(periods(), idle);
+    EXPECT_EQ(clock->period(), LiveRefresh::idlePeriod);
     showPanel();
     navigation.setIsPopoverShown(false);
-    EXPECT_EQ(periods(), idle);
+    EXPECT_EQ(clock->period(), LiveRefresh::idlePeriod);
 
     // Closed, a new level does not reach the readout.
     useInstantPeakDetector();

@@ -1,0 +1,119 @@
+// What one refresh of the sign repaints: only the parts that changed, and
+// the whole display only when the backdrop's colour did.
+
+#include "app/overlay/OverlayContent.h"
+#include "app/overlay/OverlayLayout.h"
+#include "app/overlay/OverlayView.h"
+#include "app/platform/Clock.h"
+#include "tests/overlay/OverlayTestApplication.h"
+
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace hushnow {
+namespace {
+
+double area(const QRegion& region) {
+    double sum = 0;
+    for (const QRect& r : region) sum += static_cast<double>(r.width()) * r.height();
+    return sum;
+}
+
+class OverlayRepaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.setShowLevelOnOverlay(true);
+        settings.setOverlayReactsToLevel(true);
+        snapshot.envelopeDb = -40;
+        view = std::make_unique<OverlayView>(settings, OverlaySource{[this] { return snapshot; }, [] { return true; }},
+                                             clock);
+        view->resize(1200, 900);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        nextRefresh();  // the first shows everything
+    }
+
+    // Waits for the view's next refresh and returns what it repainted.
+    QRegion nextRefresh() {
+        int seen = 0;
+        const auto connection = QObject::connect(view.get(), &OverlayView::refreshed, [&seen] { ++seen; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 5000));
+        QObject::disconnect(connection);
+        return view->lastRefreshRegion();
+    }
+
+    OverlayLayout layout() const {
+        return OverlayLayout::make(QSizeF(view->size()), OverlayContent::make(settings, snapshot));
+    }
+
+    test::ScratchSettings scratch;
+    Settings& settings = *scratch.settings;
+    ManualClock clock{100};
+    LevelSnapshot snapshot;
+    std::unique_ptr<OverlayView> view;
+};
+
+TEST_F(OverlayRepaintTest, RepaintsWhatChangedAndTheWholeDisplayOnlyForANewBackdrop) {
+    // Nothing moved, not even the hand (the clock stands still).
+    EXPECT_TRUE(nextRefresh().isEmpty());
+
+    // The hand breathes: its square and nothing else.
+    clock.advance(0.2);
+    const OverlayLayout parts = layout();
+    QRegion region = nextRefresh();
+    EXPECT_TRUE(region.contains(parts.hand.center().toPoint()));
+    EXPECT_FALSE(region.contains(parts.messageRect.center().toPoint()));
+    EXPECT_FALSE(region.contains(parts.levelBlock->levelText.center().toPoint()));
+    EXPECT_LT(region.boundingRect().height(), view->height() / 4);
+
+    // A new level under the threshold: the level's text and bar, not the
+    // message, and the backdrop stays (no reduction, no tint).
+    // (The bar's glide sets off at this refresh and moves at the next.)
+    snapshot.envelopeDb = -35;
+    region = nextRefresh();
+    EXPECT_TRUE(region.contains(parts.levelBlock->levelText.center().toPoint()));
+    clock.advance(0.03);
+    region += nextRefresh();
+    EXPECT_TRUE(region.contains(parts.levelBlock->bar.center().toPoint()));
+    EXPECT_FALSE(region.contains(parts.messageRect.center().toPoint()));
+    EXPECT_FALSE(region.contains(parts.hint->first.center().toPoint()));
+    EXPECT_LT(area(region), area(view->rect()) / 3);
+
+    // Over the threshold with gain reduction: the backdrop reddens (gliding
+    // from the next refresh on), so all of it.
+    snapshot.envelopeDb = -10;
+    snapshot.gainReductionDb = 9;
+    nextRefresh();
+    clock.advance(0.05);
+    EXPECT_EQ(nextRefresh(), QRegion(view->rect()));
+}
+
+// The picture the partial repaints leave on screen is the picture a full
+// redraw of the same moment makes: nothing stale is left behind.
+TEST_F(OverlayRepaintTest, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
+    struct Step {
+        double envelopeDb;
+        double gainReductionDb;
+        double seconds;
+    };
+    for (const Step& step : {Step{-35, 0, 0.1}, Step{-30, 0, 0.03}, Step{-20, 3, 0.2}, Step{-12, 7.5, 0.05},
+                             Step{-12, 7.5, 0.4}, Step{-25, 1, 0.07}, Step{-45, 0, 0.3}, Step{-45, 0, 0.9}}) {
+        snapshot.envelopeDb = step.envelopeDb;
+        snapshot.gainReductionDb = step.gainReductionDb;
+        snapshot.isOver = step.gainReductionDb > 0;
+        clock.advance(step.seconds);
+        nextRefresh();
+        QCoreApplication::processEvents();  // the repaint
+    }
+    // The clock stands still from here, so later refreshes change nothing.
+    QCoreApplication::processEvents();
+    const QImage onScreen = view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage redrawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), redrawn.size());
+    EXPECT_TRUE(onScreen == redrawn);
+}
+
+}  // namespace
+}  // namespace hushnow
