@@ -34,6 +34,7 @@
 #include "tools/hushnow-snapshots/SampleData.h"
 #include "tools/hushnow-snapshots/SettingsScenes.h"
 #include "tools/hushnow-snapshots/Shots.h"
+#include "tools/hushnow-snapshots/TrainScenes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -462,6 +463,7 @@ int main(int argc, char** argv) {
         rollingDigits();
         controlPanels();
         // Each main-window view adds its scenes here.
+        hushnow::snapshots::trainScenes();
         snapshots::settingsScenes();
     }
     return 0;
