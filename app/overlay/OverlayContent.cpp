@@ -56,7 +56,8 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
             OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},
         };
     }
-    if (settings.showDismissHintOnOverlay()) {
+    // The sign never has the keyboard: only a shortcut that works from anywhere can take it down.
+    if (settings.showDismissHintOnOverlay() && !PlatformTexts::advertisedShortcut().isEmpty()) {
         c.hint = OverlayHint{
             QStringLiteral("Press ") + PlatformTexts::shortcut() + QStringLiteral(" to turn HushNow off"),
             QStringLiteral("that is ") + PlatformTexts::shortcutSpelledOut() + QStringLiteral(", held together"),

@@ -1,6 +1,7 @@
 #include "app/overlay/OverlayWindow.h"
 
 #include "app/overlay/OverlayView.h"
+#include "app/settings/Settings.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -17,6 +18,8 @@ OverlayWindow::OverlayWindow(QScreen* screen, Settings& settings, const OverlayS
       screen_(screen),
       fade_(new QPropertyAnimation(this, "windowOpacity", this)) {
     setWindowTitle(QStringLiteral("HushNow"));
+    // Screen readers announce the sign by its message.
+    setAccessibleName(settings.overlayMessage());
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);

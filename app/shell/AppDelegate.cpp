@@ -9,7 +9,10 @@
 #include "app/platform/Diagnostics.h"
 #include "app/platform/NotificationCenter.h"
 #include "app/platform/PlatformTexts.h"
+#include "app/platform/desktop/DesktopSessionType.h"
 #include "app/platform/desktop/HotKey.h"
+#include "app/platform/desktop/PortalGlobalShortcut.h"
+#include "app/platform/desktop/TrayWatcher.h"
 #include "app/platform/desktop/VirtualKeys.h"
 #include "app/settings/Settings.h"
 #include "app/shell/MainMenu.h"
@@ -26,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 
 namespace hushnow {
 
@@ -44,12 +48,18 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       chime_(std::move(services.chime)) {
     cpuTimer_.setInterval(cpuLogIntervalMs);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });
+    noTrayGrace_.setSingleShot(true);
+    noTrayGrace_.setInterval(trayGraceMs);
+    connect(&noTrayGrace_, &QTimer::timeout, this, &AppDelegate::showHomeWithoutTray);
 }
 
 AppDelegate::~AppDelegate() {
     monitor_->setOnTriggerChange(nullptr);
     delete menu_.data();
+    if (statusItem_) statusItem_->setExportedMenu(nullptr);
+    exportedMenu_.reset();
     hotKey_.reset();
+    portalShortcut_.reset();
     popover_.reset();
     mainWindow_.reset();
 }
@@ -112,14 +122,46 @@ void AppDelegate::applicationDidFinishLaunching() {
     const bool firstLaunch = !preferences.flag(launchedBeforeKey).value_or(false);
     if (firstLaunch) preferences.setFlag(launchedBeforeKey, true);
     later(firstLaunchPopoverDelayMs, [this, firstLaunch] {
-        if (statusItem_->isInTray()) {
-            if (firstLaunch && !popover_->isShown()) togglePopover();
-        } else if (!mainWindow_ || !mainWindow_->isVisible()) {
-            // No tray on this desktop: without a window HushNow could not be reached.
-            Diagnostics::log("no system tray: showing the window instead");
-            showMain(navigation_->selectedTab());
-        }
+        if (!firstLaunch) return;
+        // A tray that comes later shows it then.
+        firstLaunchPopoverPending_ = !(hasTray() && statusItem_->isInTray());
+        if (!firstLaunchPopoverPending_ && !popover_->isShown()) togglePopover();
     });
+    // Without a tray HushNow could not be reached but through its window;
+    // trays start late at login, so the window waits a while for one.
+    if (!hasTray()) noTrayGrace_.start();
+}
+
+bool AppDelegate::hasTray() const { return trayWatcher_ && trayWatcher_->hasTray(); }
+
+void AppDelegate::trayChanged(bool hasTray) {
+    Diagnostics::log(hasTray ? "a system tray appeared" : "the system tray went away");
+    if (hasTray) {
+        noTrayGrace_.stop();
+        // Qt docks the icon into the new tray by itself; show() makes sure.
+        if (statusItem_) statusItem_->show();
+        if (firstLaunchPopoverPending_) {
+            firstLaunchPopoverPending_ = false;
+            later(firstLaunchPopoverDelayMs, [this] {
+                if (statusItem_->isInTray() && !popover_->isShown()) togglePopover();
+            });
+        }
+        return;
+    }
+    if (!noTrayGrace_.isActive()) noTrayGrace_.start();
+}
+
+void AppDelegate::showHomeWithoutTray() {
+    if (hasTray() || terminated_) return;
+    if (mainWindow_ && mainWindow_->isVisible()) return;
+    Diagnostics::log("no system tray: showing the window instead");
+    showMain(navigation_->selectedTab());
+}
+
+bool AppDelegate::keepMainWindowOnClose() const {
+    // With no tray, a listening HushNow must stay on screen somewhere: the
+    // window goes to the task bar instead of away.
+    return !hasTray() && monitor_->status().isRunning();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -148,30 +190,49 @@ void AppDelegate::terminate() {
 // --- Tray icon ---
 
 void AppDelegate::setUpStatusItem() {
+    trayWatcher_ = std::make_unique<TrayWatcher>();
+    connect(trayWatcher_.get(), &TrayWatcher::hasTrayChanged, this, &AppDelegate::trayChanged);
     statusItem_ = std::make_unique<StatusItem>(settings_, *monitor_);
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::statusItemClicked);
     connect(statusItem_.get(), &StatusItem::menuRequested, this, &AppDelegate::showMenu);
+    if (statusItem_->exportsMenu()) {
+        // Such trays show the menu from the exported copy, not from a popup of ours.
+        exportedMenu_ = std::make_unique<QMenu>();
+        refreshExportedMenu();
+        statusItem_->setExportedMenu(exportedMenu_.get());
+    }
     statusItem_->show();
 }
 
 void AppDelegate::refreshStatusItem() {
-    if (statusItem_) statusItem_->refresh();
+    if (!statusItem_) return;
+    statusItem_->refresh();
+    refreshExportedMenu();
+}
+
+void AppDelegate::refreshExportedMenu() {
+    if (!exportedMenu_) return;
+    const bool running = monitor_->status().isRunning();
+    const QString state = (running ? QStringLiteral("1") : QStringLiteral("0")) + PlatformTexts::shortcutReminder();
+    if (state == exportedMenuState_) return;
+    exportedMenuState_ = state;
+    StatusMenu::fill(exportedMenu_.get(), running, statusMenuActions());
 }
 
 void AppDelegate::statusItemClicked() { togglePopover(); }
 
-QMenu* AppDelegate::buildStatusMenu() {
+StatusMenu::Actions AppDelegate::statusMenuActions() {
     QPointer<AppDelegate> self(this);
     const auto call = [self](void (AppDelegate::*action)()) {
         return [self, action] {
             if (self) (self.data()->*action)();
         };
     };
-    return StatusMenu::build(
-        monitor_->status().isRunning(),
-        {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay), call(&AppDelegate::openWindow),
-         call(&AppDelegate::openSettings), call(&AppDelegate::terminate)});
+    return {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay), call(&AppDelegate::openWindow),
+            call(&AppDelegate::openSettings), call(&AppDelegate::terminate)};
 }
+
+QMenu* AppDelegate::buildStatusMenu() { return StatusMenu::build(monitor_->status().isRunning(), statusMenuActions()); }
 
 void AppDelegate::showMenu() {
     if (menu_) menu_->close();
@@ -232,14 +293,53 @@ void AppDelegate::releaseSpectrumClaim() { monitor_->removeSpectrumClient(); }
 // --- Hot key and notifications ---
 
 void AppDelegate::setUpHotKey() {
+    connect(&NotificationCenter::shared(), &NotificationCenter::hushNowTestOverlay, this, &AppDelegate::flashOverlay);
+    const bool wayland = DesktopSessionType::isWayland(QProcessEnvironment::systemEnvironment());
+    if (!wayland) {
+        grabX11HotKey(false);
+        return;
+    }
+    // A Wayland desktop hands out global shortcuts through its portal, and
+    // may ask the user first; until it answers, none is promised.
+    PlatformTexts::setShortcutReach(ShortcutReach::pending);
+    settings_.setHotKeyRegistered(false);
+    portalShortcut_ = std::make_unique<PortalGlobalShortcut>(QStringLiteral("toggle-listening"),
+                                                             QStringLiteral("Start and pause listening"),
+                                                             QStringLiteral("CTRL+ALT+SHIFT+LOGO+q"));
+    connect(portalShortcut_.get(), &PortalGlobalShortcut::activated, this, &AppDelegate::toggleMonitoring);
+    connect(portalShortcut_.get(), &PortalGlobalShortcut::bound, this, [this](const QString& keys) {
+        PlatformTexts::setShortcutReach(ShortcutReach::everywhere, keys);
+        settings_.setHotKeyRegistered(true);
+        logHotKey(true);
+        refreshStatusItem();
+    });
+    connect(portalShortcut_.get(), &PortalGlobalShortcut::failed, this, [this](const QString& reason) {
+        Diagnostics::log(QStringLiteral("global shortcut portal: ") + reason);
+        if (PortalGlobalShortcut* portal = portalShortcut_.release()) portal->deleteLater();
+        grabX11HotKey(true);
+        refreshStatusItem();
+    });
+    portalShortcut_->bind();
+}
+
+void AppDelegate::grabX11HotKey(bool underXWayland) {
     QPointer<AppDelegate> self(this);
     hotKey_ = HotKey::create(VirtualKeys::keyQ, VirtualKeys::allModifiers, [self] {
         if (self) self->toggleMonitoring();
     });
-    settings_.setHotKeyRegistered(hotKey_ != nullptr);
-    connect(&NotificationCenter::shared(), &NotificationCenter::hushNowTestOverlay, this, &AppDelegate::flashOverlay);
+    const ShortcutReach reach = !hotKey_        ? ShortcutReach::none
+                                : underXWayland ? ShortcutReach::focusedWindowOnly
+                                                : ShortcutReach::everywhere;
+    PlatformTexts::setShortcutReach(reach);
+    settings_.setHotKeyRegistered(reach == ShortcutReach::everywhere);
+    logHotKey(reach == ShortcutReach::everywhere);
+}
+
+void AppDelegate::logHotKey(bool registered) {
+    // The why first: the launch line ends with the bare outcome.
+    if (!registered) Diagnostics::log(PlatformTexts::shortcutStatus());
     Diagnostics::log(QStringLiteral("launched. hotkey ") + PlatformTexts::shortcut() + QStringLiteral(" registered=") +
-                     (hotKey_ ? QStringLiteral("true") : QStringLiteral("false")));
+                     (registered ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void AppDelegate::toggleMonitoring() {
@@ -286,6 +386,7 @@ void AppDelegate::createMainWindow() {
                                                lessons_.get()});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
     mainWindow_->restoreFrame();
+    mainWindow_->setKeepOnClose([self] { return self && self->keepMainWindowOnClose(); });
     connect(mainWindow_.get(), &MainWindow::closing, this, &AppDelegate::windowWillClose);
 }
 
@@ -319,7 +420,17 @@ void AppDelegate::becomeRegularApp() {
 
 void AppDelegate::windowWillClose() {
     QMetaObject::invokeMethod(
-        this, [this] { setActivationPolicy(ActivationPolicy::accessory); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            setActivationPolicy(ActivationPolicy::accessory);
+            // Without a tray nothing would be left on screen to reach a
+            // program that is not listening: closing its home ends it.
+            if (!hasTray() && !monitor_->status().isRunning()) {
+                Diagnostics::log("window closed with no system tray: quitting");
+                terminate();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::setActivationPolicy(ActivationPolicy policy) {

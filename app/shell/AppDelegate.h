@@ -5,6 +5,7 @@
 #include "app/shell/ActivationPolicy.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/LaunchOptions.h"
+#include "app/shell/StatusMenu.h"
 #include "app/ui/navigation/MainTab.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ class LessonStore;
 class MainWindow;
 class OverlayController;
 class Popover;
+class PortalGlobalShortcut;
+class TrayWatcher;
 class Settings;
 class StatusItem;
 
@@ -43,6 +46,9 @@ public:
     static constexpr int firstLaunchPopoverDelayMs = 1000;
     static constexpr int secondTabAssignmentMs = 350;
     static constexpr int cpuLogIntervalMs = 1000;  // --logcpu
+    // How long a desktop may go without a tray (at login, or while its panel
+    // restarts) before the main window becomes HushNow's home.
+    static constexpr int trayGraceMs = 10000;
     static constexpr double flashSeconds = 4;
     static constexpr const char* launchedBeforeKey = "app.hasLaunchedBefore";
 
@@ -79,11 +85,17 @@ public:
     AppNavigation& navigation() { return *navigation_; }
     OverlayController* overlay() const { return overlay_.get(); }
     HotKey* hotKey() const { return hotKey_.get(); }
+    PortalGlobalShortcut* portalShortcut() const { return portalShortcut_.get(); }
+    TrayWatcher* trayWatcher() const { return trayWatcher_.get(); }
+    // Whether a tray shows HushNow's icon; without one the main window is its home.
+    bool hasTray() const;
     StatusItem* statusItem() const { return statusItem_.get(); }
     Popover* popover() const { return popover_.get(); }
     MainWindow* mainWindow() const { return mainWindow_.get(); }
     // The tray menu now open, if any.
     QMenu* openMenu() const { return menu_.data(); }
+    // The menu exported to a StatusNotifierItem tray, kept current; null on other trays.
+    QMenu* exportedMenu() const { return exportedMenu_.get(); }
     ActivationPolicy activationPolicy() const { return policy_; }
     bool isCpuTimerActive() const { return cpuTimer_.isActive(); }
     // The line the CPU timer writes now.
@@ -96,11 +108,20 @@ private:
     void setUpStatusItem();
     void setUpPopover();
     void setUpHotKey();
+    // The X11 grab; under XWayland it fires only while a HushNow window is active.
+    void grabX11HotKey(bool underXWayland);
+    void logHotKey(bool registered);
+    void trayChanged(bool hasTray);
+    // The main window is the home while there is no tray: shown if nothing is.
+    void showHomeWithoutTray();
+    bool keepMainWindowOnClose() const;
     void setActivationPolicy(ActivationPolicy policy);
     void becomeRegularApp();
     void popoverDidClose();
     void windowWillClose();
     void releaseSpectrumClaim();
+    StatusMenu::Actions statusMenuActions();
+    void refreshExportedMenu();
     void bringMainWindowForward();
     void createMainWindow();
     void showAbout();
@@ -128,11 +149,17 @@ private:
     std::unique_ptr<Popover> popover_;
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<HotKey> hotKey_;
+    std::unique_ptr<PortalGlobalShortcut> portalShortcut_;
+    std::unique_ptr<TrayWatcher> trayWatcher_;
+    QTimer noTrayGrace_;
     QPointer<QMenu> menu_;
+    std::unique_ptr<QMenu> exportedMenu_;
+    QString exportedMenuState_;  // what the exported menu was filled for
     QTimer cpuTimer_;
 
     ActivationPolicy policy_ = ActivationPolicy::accessory;
     bool launched_ = false;
+    bool firstLaunchPopoverPending_ = false;  // the very first launch found no tray yet
     bool terminated_ = false;
 };
 

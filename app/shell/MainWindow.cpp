@@ -48,6 +48,11 @@ void MainWindow::frameChanged() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (keepOnClose_ && keepOnClose_()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
     if (isVisible()) saveFrame();
     emit closing();
     QMainWindow::closeEvent(event);

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
+
 namespace hushnow {
 
 class MainView;
@@ -29,6 +31,9 @@ public:
     // the saved frame where there is one.
     void restoreFrame();
     void saveFrame();
+    // Asked at every close: when it answers true the window is minimised
+    // instead (it is then the only way back to a running program).
+    void setKeepOnClose(std::function<bool()> keep) { keepOnClose_ = std::move(keep); }
 
 signals:
     // The user (or the program) is closing the window.
@@ -46,6 +51,7 @@ private:
     MainView* view_;
     QTimer frameSave_;
     bool restoring_ = false;
+    std::function<bool()> keepOnClose_;
 };
 
 }  // namespace hushnow

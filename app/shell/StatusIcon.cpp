@@ -18,12 +18,15 @@ namespace {
 
 constexpr std::array<int, 6> traySizes{16, 22, 24, 32, 48, 64};
 
-QIcon drawn(const std::function<void(QPainter&, int side)>& paint, int onlySide = 0) {
+QIcon drawn(const std::function<void(QPainter&, int side)>& paint, int onlySide = 0, double devicePixelRatio = 1) {
     QIcon icon;
     const std::span<const int> sides =
         onlySide > 0 ? std::span<const int>(&onlySide, 1) : std::span<const int>(traySizes);
     for (const int side : sides) {
-        QPixmap pm(side, side);
+        // Drawn in logical units on a pixmap of the screen's pixels.
+        const int pixels = static_cast<int>(std::lround(side * devicePixelRatio));
+        QPixmap pm(pixels, pixels);
+        pm.setDevicePixelRatio(devicePixelRatio);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
@@ -91,8 +94,9 @@ QIcon initials(const QColor& ink) {
     return drawn([&](QPainter& p, int side) { drawFitted(p, side, QStringLiteral("HN"), ink, QFont::DemiBold, 0.6); });
 }
 
-QIcon number(const QString& number, const QColor& ink, int side) {
-    return drawn([&](QPainter& p, int s) { drawFitted(p, s, number, ink, QFont::Bold, 0.62); }, side);
+QIcon number(const QString& number, const QColor& ink, int side, double devicePixelRatio) {
+    return drawn([&](QPainter& p, int s) { drawFitted(p, s, number, ink, QFont::Bold, 0.62); }, side,
+                 side > 0 ? devicePixelRatio : 1.0);
 }
 
 QString compactNumber(const QString& readout) {

@@ -2,6 +2,8 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/PlatformTexts.h"
+#include "app/platform/desktop/DesktopColorScheme.h"
+#include "app/platform/desktop/TrayWatcher.h"
 #include "app/settings/Settings.h"
 #include "app/shell/StatusIcon.h"
 #include "app/ui/style/Theme.h"
@@ -16,8 +18,18 @@
 namespace hushnow {
 
 StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent)
-    : QObject(parent), settings_(settings), monitor_(monitor), tray_(std::make_unique<QSystemTrayIcon>()) {
+    : QObject(parent),
+      settings_(settings),
+      monitor_(monitor),
+      tray_(std::make_unique<QSystemTrayIcon>()),
+      colorScheme_(std::make_unique<DesktopColorScheme>()),
+      // Qt makes the same test, once, when it picks the kind of tray icon.
+      exportsMenu_(TrayWatcher::statusNotifierHostRegistered(QDBusConnection::sessionBus())) {
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
+    connect(colorScheme_.get(), &DesktopColorScheme::schemeChanged, this, [this] {
+        followColorScheme();
+        refresh();
+    });
     readoutTimer_.setInterval(readoutIntervalMs);
     connect(&readoutTimer_, &QTimer::timeout, this, &StatusItem::refresh);
     tooltipTimer_.setSingleShot(true);
@@ -56,7 +68,12 @@ std::optional<QString> StatusItem::readoutText(const Settings& settings, const A
     return QLatin1Char(' ') + settings.displayLevel(level, true);
 }
 
-QString StatusItem::tooltipTitle() { return QStringLiteral("HushNow  ·  ") + PlatformTexts::shortcut(); }
+QString StatusItem::tooltipTitle() {
+    const QString keys = PlatformTexts::advertisedShortcut();
+    return keys.isEmpty() ? QStringLiteral("HushNow") : QStringLiteral("HushNow  ·  ") + keys;
+}
+
+void StatusItem::setExportedMenu(QMenu* menu) { tray_->setContextMenu(menu); }
 
 bool StatusItem::isInTray() const { return QSystemTrayIcon::isSystemTrayAvailable() && tray_->isVisible(); }
 
@@ -88,7 +105,9 @@ void StatusItem::refresh() {
         return;
     }
 
-    if (const std::optional<QString> readout = readoutText(settings_, monitor_)) {
+    // While the sign is up the icon shows the raised hand, not the number.
+    const bool signUp = monitor_.isTriggered();
+    if (const std::optional<QString> readout = signUp ? std::nullopt : readoutText(settings_, monitor_)) {
         const bool isOver = monitor_.snapshot().isOver;
         if (*readout == lastStatusTitle_ && isOver == lastStatusOver_) return;
         const bool overChanged = isOver != lastStatusOver_;
@@ -101,7 +120,7 @@ void StatusItem::refresh() {
             shownNumber_ = number;
             const QRect square = tray_->geometry();
             const int side = square.isEmpty() ? 0 : std::min(square.width(), square.height());
-            install(StatusIcon::number(number, isOver ? overInk() : ink(), side));
+            install(StatusIcon::number(number, isOver ? overInk() : ink(), side, devicePixelRatio()));
         }
         setTooltip(tooltipTitle() + QLatin1Char('\n') + readout->trimmed());
         return;
@@ -115,6 +134,9 @@ void StatusItem::refresh() {
     } else if (symbolChanged || !shownNumber_.isEmpty()) {
         shownNumber_.clear();
         install(*symbolImage_);
+        setTooltip(tooltipTitle());
+    } else {
+        // The shortcut's reach may become known after the first refresh.
         setTooltip(tooltipTitle());
     }
 }
@@ -158,20 +180,41 @@ QColor StatusItem::overInk() const {
     return Theme::color(ThemeColor::red, lightTray_ ? Theme::lightPalette() : Theme::darkPalette());
 }
 
+double StatusItem::devicePixelRatio() const {
+    const QRect icon = tray_->geometry();
+    QScreen* screen = icon.isEmpty() ? nullptr : QGuiApplication::screenAt(icon.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+void StatusItem::followColorScheme() {
+    const DesktopColorScheme::Scheme scheme = colorScheme_->scheme();
+    if (scheme == DesktopColorScheme::Scheme::unknown || !tray_->geometry().isEmpty()) return;
+    const bool light = scheme == DesktopColorScheme::Scheme::light;
+    if (light == lightTray_) return;
+    lightTray_ = light;
+    lastStatusSymbol_.clear();
+    lastStatusTitle_.clear();
+    shownNumber_.clear();
+}
+
 void StatusItem::lookAtTray() {
     // Only an X11 tray says where the icon is, and only there can the
-    // screen be read; elsewhere the tray stays presumed dark.
+    // screen be read; elsewhere the desktop's colour scheme tells.
     const QRect icon = tray_->geometry();
     if (icon.isEmpty() || !tray_->isVisible()) {
         sampledAt_ = QRect();  // a tray that comes back may look different
+        followColorScheme();
         return;
     }
     if (icon == sampledAt_) return;
     QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (!screen) return;
     sampledAt_ = icon;
-    // A corner of the icon's square, which the icon never draws on.
-    const QImage corner = screen->grabWindow(0, icon.left(), icon.top(), 1, 1).toImage();
+    // A corner of the icon's square, which the icon never draws on. The
+    // screen is read in its own coordinates, which start at its top left.
+    const QPoint onScreen = icon.topLeft() - screen->geometry().topLeft();
+    const QImage corner = screen->grabWindow(0, onScreen.x(), onScreen.y(), 1, 1).toImage();
     if (corner.isNull()) return;
     const bool light = corner.pixelColor(0, 0).lightnessF() > 0.6;
     if (light == lightTray_) return;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -16,6 +18,7 @@
 namespace hushnow {
 
 class AudioMonitor;
+class DesktopColorScheme;
 class Settings;
 
 // HushNow's icon in the system tray: the symbol of what the monitor is doing,
@@ -48,12 +51,21 @@ public:
     // (with a leading space), or none while it is off or the monitor is not
     // listening.
     static std::optional<QString> readoutText(const Settings& settings, const AudioMonitor& monitor);
-    // "HushNow  ·  Ctrl+Alt+Shift+Super+Q".
+    // "HushNow  ·  Ctrl+Alt+Shift+Super+Q", or "HushNow" where the shortcut
+    // does not work from anywhere.
     static QString tooltipTitle();
+
+    // Whether the tray is a StatusNotifierItem host (chosen once, at start,
+    // as Qt chooses): such trays show only a menu the item exports.
+    bool exportsMenu() const { return exportsMenu_; }
+    // The menu the tray shows by itself (exported to StatusNotifierItem hosts).
+    void setExportedMenu(QMenu* menu);
 
     // Looks at the tray behind the icon, where it has been placed, and draws
     // in dark ink on a light tray, in light ink on a dark one. refresh() does
-    // it once a second until the icon's place stops changing.
+    // it once a second until the icon's place stops changing. Where the tray
+    // gives no place (StatusNotifierItem trays), the desktop's colour scheme
+    // decides: light ink for a dark scheme, dark ink for a light one.
     void lookAtTray();
     bool isTrayLight() const { return lightTray_; }
 
@@ -91,15 +103,20 @@ private:
     void applyTooltip();
     QColor ink() const;
     QColor overInk() const;
+    void followColorScheme();
+    // The pixel ratio of the screen the icon is on.
+    double devicePixelRatio() const;
 
     Settings& settings_;
     AudioMonitor& monitor_;
     std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<DesktopColorScheme> colorScheme_;
     QTimer readoutTimer_;
     // The tooltip changes at most once per tooltipIntervalMs for a new readout.
     QTimer tooltipTimer_;
     QString pendingTooltip_;
     QElapsedTimer tooltipChanged_;
+    bool exportsMenu_ = false;
 
     QString lastStatusSymbol_;
     QString lastStatusTitle_;

@@ -22,6 +22,12 @@ QAction* addItem(QMenu* menu, const QString& text, std::function<void()> action,
 QMenu* StatusMenu::build(bool isRunning, Actions actions) {
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    fill(menu, isRunning, std::move(actions));
+    return menu;
+}
+
+void StatusMenu::fill(QMenu* menu, bool isRunning, Actions actions) {
+    menu->clear();
     addItem(menu, isRunning ? QStringLiteral("Pause Listening") : QStringLiteral("Start Listening"),
             std::move(actions.toggleMonitoring));
     addItem(menu, QStringLiteral("Show Overlay Now"), std::move(actions.flashOverlay));
@@ -30,9 +36,8 @@ QMenu* StatusMenu::build(bool isRunning, Actions actions) {
     addItem(menu, QStringLiteral("Settings…"), std::move(actions.openSettings), QKeySequence(QStringLiteral("Ctrl+,")));
     menu->addSeparator();
     // A reminder of the global shortcut, not something to choose.
-    menu->addAction(QStringLiteral("Toggle with ") + PlatformTexts::shortcut())->setEnabled(false);
+    menu->addAction(PlatformTexts::shortcutReminder())->setEnabled(false);
     addItem(menu, QStringLiteral("Quit HushNow"), std::move(actions.quit), QKeySequence(QStringLiteral("Ctrl+Q")));
-    return menu;
 }
 
 }  // namespace hushnow

@@ -20,6 +20,9 @@ struct StatusMenu {
     // A new menu that deletes itself once closed. "Pause Listening" while
     // `isRunning`, "Start Listening" otherwise.
     static QMenu* build(bool isRunning, Actions actions);
+    // Replaces what `menu` holds with the items for this state: for the menu
+    // a StatusNotifierItem tray shows from its exported copy, kept current.
+    static void fill(QMenu* menu, bool isRunning, Actions actions);
 };
 
 }  // namespace hushnow

@@ -1,5 +1,6 @@
 // HushNow's entry point: the command line, one instance per user, then the
 // application in the tray.
+#include "app/platform/desktop/DesktopSessionType.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/LaunchOptions.h"
@@ -7,6 +8,8 @@
 #include "app/shell/TerminationSignals.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+#include <QSessionManager>
 
 #include <cstdio>
 
@@ -37,7 +40,18 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // On a Wayland desktop, XWayland unless the user chose otherwise: the
+    // sign needs windows that cover each screen, stay on top and let clicks
+    // through, which Wayland gives only to the desktop's own shell.
+    const QByteArray platform = DesktopSessionType::platformToForce(QProcessEnvironment::systemEnvironment());
+    if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
+
     QApplication app(argc, argv);
+    // The autostart entry is the one way HushNow starts at login; a session
+    // manager restoring it as well would start a second one.
+    const auto neverRestart = [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); };
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, neverRestart, Qt::DirectConnection);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, neverRestart, Qt::DirectConnection);
     QApplication::setApplicationName(QStringLiteral("HushNow"));
     QApplication::setApplicationVersion(QStringLiteral(HUSHNOW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("hushnow"));

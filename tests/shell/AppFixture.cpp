@@ -2,6 +2,8 @@
 
 #include "tests/shell/DesktopSession.h"
 
+#include "app/platform/PlatformTexts.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -13,6 +15,8 @@ namespace hushnow::test {
 
 void AppFixture::SetUp() {
     TemporaryXdgHome::SetUp();
+    // A launch whose hot key failed leaves its texts behind; each test starts on an X11 desktop.
+    PlatformTexts::setShortcutReach(ShortcutReach::everywhere);
     devices.records = {{7, "classmic", "ClassMic", 2, 0}, {21, "speakers", "Speakers", 0, 2}};
     devices.defaultInput = 7;
     capture.inputDevices = {7};

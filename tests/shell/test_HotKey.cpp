@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace hushnow {
 namespace {
@@ -205,6 +206,76 @@ TEST(HotKey, KeysAndModifiersWithoutACounterpartAreRefused) {
     PressCounter presses;
     EXPECT_EQ(HotKey::create(0x7F, shortcutModifiers, presses.handler()), nullptr);  // no such key here
     EXPECT_EQ(HotKey::create(VirtualKeys::keyQ, shortcutModifiers | 0x1, presses.handler()), nullptr);
+}
+
+// The rows of the keyboard map for two key codes swapped, as a layout switch
+// moves keys; swapping again restores them.
+void swapKeys(xcb_connection_t* connection, xcb_keycode_t a, xcb_keycode_t b) {
+    auto* reply = xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, a, 1), nullptr);
+    auto* other = xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, b, 1), nullptr);
+    ASSERT_TRUE(reply && other);
+    const int perCode = reply->keysyms_per_keycode;
+    ASSERT_EQ(perCode, other->keysyms_per_keycode);
+    const std::vector<xcb_keysym_t> rowA(xcb_get_keyboard_mapping_keysyms(reply),
+                                         xcb_get_keyboard_mapping_keysyms(reply) + perCode);
+    const std::vector<xcb_keysym_t> rowB(xcb_get_keyboard_mapping_keysyms(other),
+                                         xcb_get_keyboard_mapping_keysyms(other) + perCode);
+    std::free(reply);
+    std::free(other);
+    xcb_change_keyboard_mapping(connection, 1, a, static_cast<std::uint8_t>(perCode), rowB.data());
+    xcb_change_keyboard_mapping(connection, 1, b, static_cast<std::uint8_t>(perCode), rowA.data());
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+TEST(HotKey, FollowsTheKeyWhenTheKeyboardMapChanges) {
+    xcb_connection_t* other = xcb_connect(xServer->display().toLocal8Bit().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_keycode_t q = 0;
+    xcb_keycode_t a = 0;
+    {
+        const X11Keyboard keyboard(other);
+        ASSERT_FALSE(keyboard.keycodes(XK_q).empty());
+        ASSERT_FALSE(keyboard.keycodes(XK_a).empty());
+        q = keyboard.keycodes(XK_q).front();
+        a = keyboard.keycodes(XK_a).front();
+    }
+    PressCounter presses;
+    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+    ASSERT_NE(hotKey, nullptr);
+    // Q now sits where A was; xdotool types it on its new key code.
+    swapKeys(other, q, a);
+    const bool followed = QTest::qWaitFor(
+        [&] {
+            press(QStringLiteral("ctrl+alt+shift+super+q"));
+            return QTest::qWaitFor([&] { return presses.count > 0; }, 1000);
+        },
+        30000);
+    swapKeys(other, q, a);
+    xcb_disconnect(other);
+    EXPECT_TRUE(followed) << "the shortcut stayed on the old key";
+}
+
+TEST(HotKey, ALostReleaseDoesNotLeaveTheKeyDead) {
+    PressCounter presses;
+    auto hotKey = HotKey::create(VirtualKeys::keyQ, shortcutModifiers, presses.handler());
+    ASSERT_NE(hotKey, nullptr);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+shift+super+q")}),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presses.count == 1; }, 10000));
+    // A popup closing ungrabs the keyboard: the release goes elsewhere.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_ungrab_keyboard(x11->connection(), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("q")}), 0);
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+alt+shift+super")}),
+        0);
+    // Longer than key repeat ever waits: the next press is a new one.
+    QTest::qWait(static_cast<int>(2 * HotKey::repeatWindowMs));
+    press(QStringLiteral("ctrl+alt+shift+super+q"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.count == 2; }, 10000));
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ public:
                 const auto* key = static_cast<const xcb_key_release_event_t*>(message);
                 return owner_.keyReleased(key->detail, key->time);
             }
+            case XCB_MAPPING_NOTIFY: {
+                const auto* mapping = static_cast<const xcb_mapping_notify_event_t*>(message);
+                if (mapping->request != XCB_MAPPING_POINTER && !owner_.regrabQueued_) {
+                    // After Qt has read the new map too; a layout switch sends several.
+                    owner_.regrabQueued_ = true;
+                    const std::uint32_t id = owner_.id_;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [id] {
+                            const auto it = registry().find(id);
+                            if (it != registry().end()) it->second->regrab();
+                        },
+                        Qt::QueuedConnection);
+                }
+                return false;
+            }
             default:
                 return false;
         }
@@ -81,18 +97,36 @@ std::unique_ptr<HotKey> HotKey::create(std::uint32_t keyCode, std::uint32_t modi
 
 HotKey::HotKey(std::uint32_t id, Handler handler) : id_(id), handler_(std::move(handler)) {}
 
-HotKey::~HotKey() {
-    if (registry().erase(id_) > 0) {
-        auto& held = heldCombinations();
-        for (const std::uint8_t code : keycodes_) {
-            const auto it = std::find(held.begin(), held.end(), std::make_pair(code, mask_));
-            if (it != held.end()) held.erase(it);
-        }
+namespace {
+
+void forgetCombinations(const std::vector<std::uint8_t>& keycodes, std::uint16_t mask) {
+    auto& held = heldCombinations();
+    for (const std::uint8_t code : keycodes) {
+        const auto it = std::find(held.begin(), held.end(), std::make_pair(code, mask));
+        if (it != held.end()) held.erase(it);
     }
+}
+
+}  // namespace
+
+HotKey::~HotKey() {
+    if (registry().erase(id_) > 0) forgetCombinations(keycodes_, mask_);
     ungrab();
 }
 
+void HotKey::regrab() {
+    regrabQueued_ = false;
+    forgetCombinations(keycodes_, mask_);
+    releaseGrabs();
+    held_ = false;
+    // A refusal now leaves the shortcut without grabs; the next map change tries again.
+    if (grab(keyCode_, modifiers_))
+        for (const std::uint8_t code : keycodes_) heldCombinations().emplace_back(code, mask_);
+}
+
 bool HotKey::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
+    keyCode_ = keyCode;
+    modifiers_ = modifiers;
     auto* connection = applicationConnection();
     if (!connection) return false;
     const auto keysym = VirtualKeys::keysym(keyCode);
@@ -123,8 +157,10 @@ bool HotKey::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
     }
 
     connection_ = connection;
-    filter_ = std::make_unique<EventFilter>(*this);
-    QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+    if (!filter_) {
+        filter_ = std::make_unique<EventFilter>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(filter_.get());
+    }
 
     std::vector<xcb_void_cookie_t> cookies;
     for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection)); roots.rem; xcb_screen_next(&roots)) {
@@ -155,6 +191,10 @@ void HotKey::ungrab() {
         if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(filter_.get());
         filter_.reset();
     }
+    releaseGrabs();
+}
+
+void HotKey::releaseGrabs() {
     if (!grabs_.empty() && QCoreApplication::instance()) {
         auto* connection = static_cast<xcb_connection_t*>(connection_);
         // Ungrabbing releases only this client's grabs, so also the variants
@@ -175,8 +215,12 @@ bool HotKey::keyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t
     if (!isOurKey(keycode) || (state & ~ignoredMask_ & 0xff) != mask_) return false;
     // A held key repeats as further presses (with a release of the same time
     // in between unless the server reports repeats as such): one call per press.
-    const bool repeat = held_ || (lastReleaseTime_ != 0 && time == lastReleaseTime_);
+    // A release lost to another client's grab must not leave the key dead:
+    // "held" lasts only as long as repeats keep coming.
+    const bool repeat =
+        (held_ && time - lastPressTime_ < repeatWindowMs) || (lastReleaseTime_ != 0 && time == lastReleaseTime_);
     held_ = true;
+    lastPressTime_ = time;
     if (repeat) return true;
     // Never run the handler inside the window system's event dispatch.
     const std::uint32_t id = id_;

@@ -9,11 +9,17 @@ namespace hushnow {
 
 // A system-wide keyboard shortcut: an X11 key grab on the root window that
 // calls its handler on the main thread on every press, whichever program has
-// the keyboard. Registered from creation to destruction. Main thread only;
-// destroy it before the application object.
+// the keyboard. Registered from creation to destruction; grabbed again when
+// the keyboard map changes (a layout switch may move the key). Main thread
+// only; destroy it before the application object.
 class HotKey {
 public:
     using Handler = std::function<void()>;
+
+    // A press more than this long after the last one is a new press even when
+    // no release came in between (a release can be lost when the keyboard is
+    // ungrabbed, as a closing popup does); key repeat comes much faster.
+    static constexpr std::uint32_t repeatWindowMs = 1000;
 
     // `keyCode` and `modifiers` in the encoding of VirtualKeys (12 and 0x1B00
     // are Ctrl+Alt+Shift+Super+Q). No instance, and nothing left behind, when
@@ -40,6 +46,9 @@ private:
     HotKey(std::uint32_t id, Handler handler);
     bool grab(std::uint32_t keyCode, std::uint32_t modifiers);
     void ungrab();
+    void releaseGrabs();
+    // The keyboard map changed: the same keys may sit on other key codes now.
+    void regrab();
     // From the event filter: whether the event was this shortcut's.
     bool keyPressed(std::uint8_t keycode, std::uint16_t state, std::uint32_t time);
     bool keyReleased(std::uint8_t keycode, std::uint32_t time);
@@ -47,6 +56,8 @@ private:
 
     std::uint32_t id_;
     Handler handler_;
+    std::uint32_t keyCode_ = 0;
+    std::uint32_t modifiers_ = 0;
     void* connection_ = nullptr;  // the application's xcb_connection_t
     std::vector<std::uint8_t> keycodes_;
     std::uint16_t mask_ = 0;         // the shortcut's modifiers
@@ -55,6 +66,8 @@ private:
     std::unique_ptr<EventFilter> filter_;
     bool held_ = false;  // pressed and not yet released: further presses are the key repeating
     std::uint32_t lastReleaseTime_ = 0;
+    std::uint32_t lastPressTime_ = 0;
+    bool regrabQueued_ = false;
 };
 
 }  // namespace hushnow

@@ -1,7 +1,9 @@
 #include "app/ui/controls/ContinuousSlider.h"
 
+#include "app/ui/controls/ContinuousSliderAccessible.h"
 #include "app/ui/style/Theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +32,22 @@ ContinuousSlider::ContinuousSlider(double lower, double upper, SliderScale scale
     : QWidget(parent), lower_(lower), upper_(upper), scale_(scale), value_(lower) {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    static const bool accessible = (QAccessible::installFactory(&ContinuousSliderAccessible::factory), true);
+    (void)accessible;
+}
+
+void ContinuousSlider::setValueText(const QString& text) {
+    if (text == valueText_) return;
+    valueText_ = text;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void ContinuousSlider::editFromAssistiveTechnology(double value) {
+    if (std::isnan(value)) return;
+    editTo(std::clamp(value, std::min(lower_, upper_), std::max(lower_, upper_)));
 }
 
 double ContinuousSlider::fraction(double value, double lower, double upper, SliderScale scale) {
@@ -56,6 +74,10 @@ void ContinuousSlider::setValue(double value) {
     if (value == value_) return;
     value_ = value;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ContinuousSlider::setRange(double lower, double upper) {

@@ -29,6 +29,13 @@ public:
 
     // Where the knob's centre sits, in widget coordinates.
     double knobCentreX() const;
+
+    // The value as the owner shows it, with its unit ("-40.0 dBFS"): what
+    // screen readers read out. The plain number where none is given.
+    void setValueText(const QString& text);
+    const QString& valueText() const { return valueText_; }
+    // A value set through a screen reader or AT-SPI: clamped and reported like a drag.
+    void editFromAssistiveTechnology(double value);
     // What a press or drag at x would set.
     double valueAtX(double x) const;
 
@@ -56,6 +63,7 @@ private:
     SliderScale scale_;
     double value_;
     bool dragging_ = false;
+    QString valueText_;
 };
 
 }  // namespace hushnow

@@ -18,6 +18,7 @@ LabelledSlider::LabelledSlider(const QString& label, double lower, double upper,
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(label_);
     row->addWidget(slider_, 1);
+    slider_->setAccessibleName(label);
     QWidget* valueWidget = nullptr;
     if (readout == ValueReadout::editable) {
         field_ = new EditableValue(value_, lower, upper, format_);
@@ -60,6 +61,7 @@ void LabelledSlider::setValue(double value) {
 QString LabelledSlider::valueText() const { return field_ ? field_->displayText() : plain_->text(); }
 
 void LabelledSlider::showValue() {
+    slider_->setValueText(format_ ? format_(value_) : QString::number(value_));
     if (field_) field_->setValue(value_);
     if (plain_) plain_->setText(format_ ? format_(value_) : QString::number(value_));
 }

@@ -65,11 +65,14 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
 }
 
 QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered) {
-    const QString shortcut = PlatformTexts::shortcut();
+    // Only a shortcut that works from any program is offered.
+    const QString shortcut = PlatformTexts::advertisedShortcut();
     switch (status.kind()) {
         case MonitorStatus::Kind::stopped:
+            if (shortcut.isEmpty()) return QStringLiteral("Paused");
             return "Paused" + separator + shortcut + " to start";
         case MonitorStatus::Kind::running:
+            if (shortcut.isEmpty()) return triggered ? QStringLiteral("Overlay showing") : QStringLiteral("Listening");
             if (triggered) return "Overlay showing" + separator + shortcut + " to clear it";
             return "Listening" + separator + shortcut + " to stop";
         case MonitorStatus::Kind::permissionDenied:

@@ -67,6 +67,7 @@ void ThresholdBlock::showThreshold() {
     const double t = settings_.thresholdDb();
     value_->setText(settings_.displayLevel(t, true));
     slider_->setValue(t);
+    slider_->setValueText(value_->text());
 }
 
 }  // namespace hushnow
