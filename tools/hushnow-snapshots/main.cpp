@@ -30,6 +30,7 @@
 #include "app/ui/graphs/WaveformGraph.h"
 #include "dsp/CompressorCurve.h"
 #include "dsp/DetectionFilter.h"
+#include "tools/hushnow-snapshots/HistoryScenes.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/SampleData.h"
 #include "tools/hushnow-snapshots/SettingsScenes.h"
@@ -465,6 +466,7 @@ int main(int argc, char** argv) {
         // Each main-window view adds its scenes here.
         hushnow::snapshots::trainScenes();
         snapshots::settingsScenes();
+        snapshots::historyScenes();
     }
     return 0;
 }
