@@ -64,7 +64,9 @@ void bandPowers(const float* magnitudes, double binWidth, SpectrumAnalyzer::Band
 
 }  // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer() : window_(fftSize), magnitudes_(binCount), ring_(ringSize, 0.0f) {
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : window_(fftSize), magnitudes_(binCount), ring_(std::make_unique<std::atomic<float>[]>(ringSize)) {
+    for (int i = 0; i < ringSize; ++i) ring_[i].store(0.0f, std::memory_order_relaxed);
     for (int n = 0; n < fftSize; ++n)
         window_[n] = float(windowScale * (1 - std::cos(2 * std::numbers::pi * n / fftSize)));
 
@@ -86,37 +88,46 @@ SpectrumAnalyzer::~SpectrumAnalyzer() {
 
 void SpectrumAnalyzer::append(const float* samples, int count) {
     if (!isEnabled() || count <= 0) return;
-    // Only the last ringSize samples can survive; skip the rest but advance
-    // the write position as if they had been written.
+    // Only the last ringSize samples can survive; skip the rest but count
+    // them as written.
+    const std::uint64_t before = written_.load(std::memory_order_relaxed);
     int skipped = 0;
     if (count > ringSize) {
         skipped = count - ringSize;
         samples += skipped;
         count = ringSize;
     }
-    std::lock_guard guard(lock_);
-    writeIndex_ = (writeIndex_ + skipped) % ringSize;
-    while (count > 0) {
-        const int piece = std::min(count, ringSize - writeIndex_);
-        std::copy_n(samples, piece, ring_.begin() + writeIndex_);
-        writeIndex_ = (writeIndex_ + piece) % ringSize;
-        samples += piece;
-        count -= piece;
+    std::uint64_t at = before + static_cast<std::uint64_t>(skipped);
+    const std::uint64_t end = at + static_cast<std::uint64_t>(count);
+    // Announced before the samples land, so a reader that sees any of them
+    // also sees that its window may be overwritten.
+    writing_.store(end, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int i = 0; i < count; ++i, ++at) ring_[at % ringSize].store(samples[i], std::memory_order_relaxed);
+    written_.store(end, std::memory_order_release);
+}
+
+bool SpectrumAnalyzer::copyLatestWindow() {
+    constexpr int attempts = 4;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::uint64_t end = written_.load(std::memory_order_acquire);
+        if (end == 0) return false;
+        // Before the ring has a whole window the older part is still silence.
+        const std::uint64_t start = end >= fftSize ? end - fftSize : 0;
+        const int missing = static_cast<int>(fftSize - (end - start));
+        std::fill_n(windowed_, missing, 0.0f);
+        for (std::uint64_t k = start; k < end; ++k)
+            windowed_[missing + static_cast<int>(k - start)] = ring_[k % ringSize].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        // The writer overwrites slot k % ringSize when it writes sample
+        // k + ringSize; the window is whole unless it got past start + ringSize.
+        if (writing_.load(std::memory_order_relaxed) <= start + ringSize) return true;
     }
-    primed_ = true;
+    return false;
 }
 
 bool SpectrumAnalyzer::transform() {
-    if (!plan_) return false;
-    {
-        std::lock_guard guard(lock_);
-        if (!primed_) return false;
-        int start = writeIndex_ - fftSize;
-        if (start < 0) start += ringSize;
-        const int first = std::min(fftSize, ringSize - start);
-        std::copy_n(ring_.begin() + start, first, windowed_);
-        std::copy_n(ring_.begin(), fftSize - first, windowed_ + first);
-    }
+    if (!plan_ || !copyLatestWindow()) return false;
 
     for (int n = 0; n < fftSize; ++n) windowed_[n] *= window_[n];
     fftwf_execute_dft_r2c(plan_, windowed_, spectrum_);

@@ -7,7 +7,8 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,10 +17,13 @@ namespace hushnow {
 // Keeps the latest input samples in a ring and, on request, windows the most
 // recent 2048 and turns them into 1024 magnitude bins.
 //
-// append runs on the audio thread; the lock guards only the ring and is held
-// just for copying samples in or out. The transform runs outside the lock on
-// the analyser's own work areas, so each analyser is queried from one thread
-// at a time. Everything is allocated at construction.
+// append runs on the audio thread and never waits: it writes the samples and
+// then advances an atomic count of samples written. A query copies the latest
+// window and then checks the count again; if the writer has meanwhile gone far
+// enough to overwrite part of the window, it copies again (and after a few
+// tries gives up for this query). The transform runs on the analyser's own
+// work areas, so each analyser is queried from one thread at a time.
+// Everything is allocated at construction.
 class SpectrumAnalyzer {
 public:
     static constexpr int fftSize = 2048;
@@ -54,7 +58,8 @@ public:
     bool analyzeBandPowers(double sampleRate, BandPowers& powers);
 
 private:
-    bool transform();  // fills magnitudes_ from the latest window
+    bool transform();         // fills magnitudes_ from the latest window
+    bool copyLatestWindow();  // into windowed_; false when nothing is there or it kept being overwritten
 
     std::vector<float> window_;
     float* windowed_ = nullptr;          // FFTW-aligned, fftSize
@@ -62,10 +67,11 @@ private:
     fftwf_plan plan_ = nullptr;
     std::vector<float> magnitudes_;
 
-    std::mutex lock_;  // guards ring_, writeIndex_, primed_
-    std::vector<float> ring_;
-    int writeIndex_ = 0;
-    bool primed_ = false;
+    // Each sample is an atomic (relaxed; plain loads and stores on the
+    // machines we run on) so that a torn read is detected, not undefined.
+    std::unique_ptr<std::atomic<float>[]> ring_;
+    std::atomic<std::uint64_t> writing_{0};  // samples appended, ever, counting the block being written
+    std::atomic<std::uint64_t> written_{0};  // samples appended, ever
 
     std::atomic<bool> enabled_{false};
 };

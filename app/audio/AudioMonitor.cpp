@@ -34,10 +34,6 @@ AudioMonitor::AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> en
       devices_(devices),
       clock_(clock),
       profiles_(makeProfileStore(profilesFolder)),
-      activeWeights_(std::make_unique<const WeightList>()),
-      monoScratch_(initialScratchFrames, 0.0f),
-      dryScratch_(initialScratchFrames, 0.0f),
-      weightedScratch_(initialScratchFrames, 0.0f),
       peakHoldStamp_(-std::numeric_limits<double>::infinity()),
       engine_(std::move(engine)) {
     assert(engine_);
@@ -73,6 +69,15 @@ void AudioMonitor::installSubscriptions() {
     connect(s, &Settings::releaseMsChanged, this, [this] { reconfigureFollower(); });
     connect(s, &Settings::rmsWindowMsChanged, this, [this] { reconfigureFollower(); });
 
+    // Everything the capture thread reads of the settings for every buffer
+    // goes to it as one record.
+    for (auto changed : {&Settings::thresholdDbChanged, &Settings::ratioChanged, &Settings::kneeDbChanged,
+                         &Settings::makeupGainDbChanged})
+        connect(s, changed, this, [this] { detectorParametersChanged(); });
+    connect(s, &Settings::autoMakeupChanged, this, [this] { detectorParametersChanged(); });
+    connect(s, &Settings::processAudioChanged, this, [this] { detectorParametersChanged(); });
+    connect(s, &Settings::inputChannelChanged, this, [this] { detectorParametersChanged(); });
+
     connect(s, &Settings::detectionFilterModeChanged, this, [this] { reconfigureFilter(); });
     connect(s, &Settings::sidechainHighpassHzChanged, this, [this] { reconfigureFilter(); });
     connect(s, &Settings::sidechainLowpassHzChanged, this, [this] { reconfigureFilter(); });
@@ -101,7 +106,7 @@ void AudioMonitor::installSubscriptions() {
     reconfigureFilter();
     reconfigureWeighting(currentSampleRate());
 
-    connect(s, &Settings::inputChannelChanged, this, [this] { follower_.reset(); });
+    connect(s, &Settings::inputChannelChanged, this, [this] { path_.follower().reset(); });
     connect(s, &Settings::weightingChanged, this, [this] { reconfigureWeighting(currentSampleRate()); });
     connect(s, &Settings::inputDeviceUIDChanged, this, [this] {
         if (!status_.isRunning()) return;
@@ -114,7 +119,35 @@ void AudioMonitor::publishActiveWeights(const std::vector<TrainedProfile>& profi
     auto weights = std::make_unique<WeightList>();
     for (const TrainedProfile& profile : profiles)
         if (profile.isEnabled) weights->push_back(profile.weights);
-    activeWeights_.publish(std::move(weights));
+    path_.setWeights(std::move(weights));
+}
+
+void AudioMonitor::detectorParametersChanged() {
+    // A preset changes several settings in one go: they reach the capture
+    // thread together once the change is over (or at the next start or tick).
+    if (parametersPending_) return;
+    parametersPending_ = true;
+    QMetaObject::invokeMethod(this, &AudioMonitor::flushDetectorParameters, Qt::QueuedConnection);
+}
+
+void AudioMonitor::flushDetectorParameters() {
+    parametersPending_ = false;
+    DetectorParameters p;
+    p.processAudio = settings_.processAudio();
+    p.filterMode = settings_.detectionFilterMode();
+    p.inputChannel = settings_.inputChannel();
+    p.weighted = settings_.weighting() == LevelWeighting::aWeighted;
+    p.thresholdDb = settings_.thresholdDb();
+    p.ratio = settings_.ratio();
+    p.kneeDb = settings_.kneeDb();
+    p.makeupDb = settings_.autoMakeup() ? settings_.automaticMakeupDb() : settings_.makeupGainDb();
+    path_.setParameters(p);
+}
+
+void AudioMonitor::waitForCaptureThreadToLeaveBuffer() const {
+    const std::uint64_t epoch = processEpoch_.load(std::memory_order_seq_cst);
+    if (epoch % 2 == 1)
+        while (processEpoch_.load(std::memory_order_acquire) == epoch) QThread::yieldCurrentThread();
 }
 
 void AudioMonitor::setOutput(AudioOutput* output) {
@@ -128,13 +161,9 @@ void AudioMonitor::setOutput(AudioOutput* output) {
         connect(output, &QObject::destroyed, this,
                 [this] { passthroughOutput_.store(nullptr, std::memory_order_seq_cst); });
     }
-    if (previous && previous != output) {
-        // The capture thread may still be writing to the old engine's ring in
-        // the buffer it is in; wait (at most one buffer) until it has left.
-        const std::uint64_t epoch = processEpoch_.load(std::memory_order_seq_cst);
-        if (epoch % 2 == 1)
-            while (processEpoch_.load(std::memory_order_acquire) == epoch) QThread::yieldCurrentThread();
-    }
+    // The capture thread may still be writing to the old engine's ring in
+    // the buffer it is in; wait (at most one buffer) until it has left.
+    if (previous && previous != output) waitForCaptureThreadToLeaveBuffer();
 }
 
 void AudioMonitor::addSpectrumClient() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/audio/AudioOutput.h"
+#include "app/audio/DetectionPath.h"
 #include "app/audio/LevelSnapshot.h"
 #include "app/audio/MonitorStatus.h"
 #include "app/platform/AudioBufferView.h"
@@ -15,9 +16,7 @@
 #include "dsp/DetectionFilterMode.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/LevelHistory.h"
-#include "dsp/Published.h"
 #include "dsp/SpectrumAnalyzer.h"
-#include "dsp/SpinLock.h"
 #include "dsp/TrainedProfile.h"
 
 #include <QObject>
@@ -48,11 +47,11 @@ class Settings;
 // keeps the detector in line with the settings, and learns trained profiles.
 //
 // Everything is called on the main thread except process(), which the
-// capture engine's tap calls on the capture thread (real-time). The two
-// sides share only atomics, whole-swapped weight lists, the followers',
-// filter's and weighting's own lock-free state, the analysers' and the
-// pass-through ring's short locks, the pending snapshot under one spin lock
-// and the training capture under another.
+// capture engine's tap calls on the capture thread (real-time). The capture
+// thread's work is the DetectionPath's; the monitor hands it its parameters
+// as one record and takes its levels at every tick. The two sides share
+// nothing but atomics and whole-swapped immutable objects: nothing the
+// capture thread does can wait for the main thread.
 class AudioMonitor : public QObject {
     Q_OBJECT
 
@@ -61,8 +60,7 @@ public:
     using WeightList = std::vector<std::vector<float>>;
 
     static constexpr int requestedBufferFrames = 512;
-    static constexpr int chunkFrames = 256;
-    static constexpr int initialScratchFrames = 4096;
+    static constexpr int chunkFrames = DetectionPath::chunkFrames;
     static constexpr int publishingIntervalMs = 33;  // 1/30 s, as closely as the timer counts
     static constexpr int trainingIntervalMs = 100;
     static constexpr double captureLimitSeconds = 20;
@@ -156,15 +154,21 @@ public:
     int inputChannels() const;
 
     // --- Detector state, for views and tests ---
-    const EnvelopeFollower& follower() const { return follower_; }
-    const EnvelopeFollower& rawFollower() const { return rawFollower_; }
-    const DetectionFilter& detectionFilter() const { return detectionFilter_; }
-    bool isDetectorSpectrumEnabled() const { return detectorSpectrum_.isEnabled(); }
-    bool weightingIsActive() const { return weightingIsActive_.load(std::memory_order_relaxed); }
-    std::span<const BiquadCoefficients> weightingCoefficients() const { return weighting_.coefficients(); }
-    const WeightList& activeWeights() const { return activeWeights_.current(); }
+    const EnvelopeFollower& follower() const { return path_.follower(); }
+    const EnvelopeFollower& rawFollower() const { return path_.rawFollower(); }
+    const DetectionFilter& detectionFilter() const { return path_.detectionFilter(); }
+    bool isDetectorSpectrumEnabled() const { return path_.detectorSpectrum().isEnabled(); }
+    bool weightingIsActive() const { return path_.parameters().weighted; }
+    std::span<const BiquadCoefficients> weightingCoefficients() const { return path_.weightingCoefficients(); }
+    const WeightList& activeWeights() const { return path_.weights(); }
     // The pass-through stage's smoothed linear gain.
-    float appliedGain() const { return appliedGain_.load(std::memory_order_relaxed); }
+    float appliedGain() const { return path_.appliedGain(); }
+    // The capture thread's half, for tests and tools.
+    const DetectionPath& detectionPath() const { return path_; }
+    // Hands the detector settings changed since the last call to the capture
+    // thread as one record (done by itself once the current event is over,
+    // and at every start and tick).
+    void flushDetectorParameters();
     bool isUITimerActive() const { return uiTimer_.isActive(); }
     bool isTrainingTimerActive() const { return trainingTimer_.isActive(); }
 
@@ -178,23 +182,17 @@ signals:
     void published();
 
 private:
-    // What one buffer decides once (detection path).
-    struct BufferPlan {
-        bool processAudio;
-        DetectionFilterMode filterMode;
-        AudioOutput* output;  // valid for the whole buffer (see setOutput)
-        double sampleRate;
-    };
-
     void installSubscriptions();
 
-    // Detection path (capture thread).
-    void reduceToMono(const AudioBufferView& buffer, float* mono) const;
-    void captureForTraining(const float* mono, int count);
-    void measure(float* samples, int frames, const BufferPlan& plan, EnvelopeFollower::Levels& result,
-                 EnvelopeFollower::Levels& rawResult);
-    void applyGainStage(int offset, int frames, double detectorDb, AudioOutput* output);
+    // Capture thread.
+    void heard(const float* mono, int count) noexcept;  // the display analyser and the training capture
+    void captureForTraining(const float* mono, int count) noexcept;
     void countCallback();
+    // Main thread: returns once the capture thread is outside the buffer it
+    // was in when called (at once when it was in none).
+    void waitForCaptureThreadToLeaveBuffer() const;
+    // Main thread: the detector settings have changed.
+    void detectorParametersChanged();
 
     // Publishing (main thread).
     void startUITimer();
@@ -231,39 +229,25 @@ private:
     MonitorStatus status_;
     bool isTriggered_ = false;
 
-    // Detector components: configured on the main thread, run on the capture thread.
-    EnvelopeFollower follower_;
-    EnvelopeFollower rawFollower_;
-    DetectionFilter detectionFilter_;
+    // The capture thread's work, configured from the main thread.
+    DetectionPath path_;
+    bool parametersPending_ = false;  // a flush is queued
     SpectrumAnalyzer spectrum_;
-    SpectrumAnalyzer detectorSpectrum_;
-    BiquadCascade weighting_;  // the three A-weighting sections, in order
-    std::atomic<bool> weightingIsActive_{false};
     LevelHistory history_{LevelHistory::monitorCapacity};
     std::unique_ptr<ProfileStore> profiles_;
     QPointer<AudioOutput> output_;
     std::atomic<AudioOutput*> passthroughOutput_{nullptr};  // what the capture thread sees of output_
-    Published<WeightList> activeWeights_;
-
-    SpinLock snapshotLock_;  // guards pendingSnapshot_ only
-    LevelSnapshot pendingSnapshot_;
 
     // Capture thread only.
-    std::vector<float> monoScratch_;
-    std::vector<float> dryScratch_;
-    std::vector<float> weightedScratch_;
-    SpectrumAnalyzer::BandPowers bandPowers_{};
     int callbackCount_ = 0;
     double callbackWindowStart_ = 0;
 
     // Shared scalars.
-    std::atomic<float> appliedGain_{1.0f};
-    std::atomic<bool> appliedGainResetPending_{false};  // set when pass-through starts
     std::atomic<int> lastBufferFrames_{0};
     std::atomic<bool> bufferSizeUnknown_{true};  // the first buffer after a start counts as a new size
     std::atomic<int> callbacksPerSecond_{0};
     std::atomic<double> runningSampleRate_{0};  // the capture rate while running, else 0
-    // Odd while process() runs; setOutput() waits on it.
+    // Odd while process() runs; setOutput() and the end of a recording wait on it.
     std::atomic<std::uint64_t> processEpoch_{0};
 
     // Lifecycle and publishing (main thread).
@@ -287,12 +271,13 @@ private:
     std::vector<double> trainingBands_;
     QTimer trainingTimer_;
 
-    // The recording's samples. The capture thread appends under
-    // captureLock_ only while isCapturingAudio_ is set; the main thread
-    // prepares them before raising the flag and uses them only after
-    // lowering it and passing through the lock once.
-    mutable SpinLock captureLock_;
+    // The recording's samples. The main thread sizes the list before raising
+    // isCapturingAudio_; the capture thread writes past capturedFill_ and then
+    // advances it, only while the flag is up; the main thread lowers the flag
+    // and waits for the capture thread to leave its buffer before it touches
+    // the samples again.
     std::atomic<bool> isCapturingAudio_{false};
+    std::atomic<std::size_t> capturedFill_{0};
     std::vector<float> trainingAudio_;
     std::size_t captureLimitFrames_ = 0;
     double captureSampleRate_ = fallbackSampleRate;

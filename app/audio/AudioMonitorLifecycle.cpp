@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <mutex>
-
 namespace hushnow {
 namespace {
 
@@ -30,25 +28,26 @@ int AudioMonitor::inputChannels() const { return engine_->isRunning() ? runningF
 
 void AudioMonitor::reconfigureFollower() {
     const double rate = currentSampleRate();
-    for (EnvelopeFollower* f : {&follower_, &rawFollower_})
+    for (EnvelopeFollower* f : {&path_.follower(), &path_.rawFollower()})
         f->configure(rate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(), settings_.rmsWindowMs());
 }
 
 void AudioMonitor::reconfigureFilter() {
-    detectorSpectrum_.setEnabled(settings_.detectionFilterMode() == DetectionFilterMode::trained);
+    path_.detectorSpectrum().setEnabled(settings_.detectionFilterMode() == DetectionFilterMode::trained);
     configureFilter(currentSampleRate());
+    detectorParametersChanged();
 }
 
 void AudioMonitor::configureFilter(double sampleRate) {
     const int sectionsPerSide = DetectionFilter::sectionsPerSideForSlope(settings_.sidechainSlope());
-    detectionFilter_.configure(settings_.detectionFilterMode(), settings_.sidechainHighpassHz(),
-                               settings_.sidechainLowpassHz(), sectionsPerSide, sampleRate);
+    path_.detectionFilter().configure(settings_.detectionFilterMode(), settings_.sidechainHighpassHz(),
+                                      settings_.sidechainLowpassHz(), sectionsPerSide, sampleRate);
 }
 
 void AudioMonitor::reconfigureWeighting(double sampleRate) {
-    const auto sections = AWeighting::sections(sampleRate);
-    weighting_.setCoefficientsAndReset(sections);
-    weightingIsActive_.store(settings_.weighting() == LevelWeighting::aWeighted, std::memory_order_relaxed);
+    path_.weighting().setCoefficientsAndReset(AWeighting::sections(sampleRate));
+    // Seen at once by the views; the capture thread gets it with the record.
+    flushDetectorParameters();
 }
 
 void AudioMonitor::setStatus(MonitorStatus status) {
@@ -100,6 +99,7 @@ void AudioMonitor::startEngine() {
     // already succeeded changes nothing.
     if (status_.isRunning()) return;
 
+    flushDetectorParameters();
     applyInputDevice();
     if (settings_.processAudio()) requestSmallBuffers();
 
@@ -115,12 +115,11 @@ void AudioMonitor::startEngine() {
         return;
     }
 
-    for (EnvelopeFollower* f : {&follower_, &rawFollower_}) {
-        f->reset();
+    path_.prepare(format, DetectionPath::defaultMaxFrames);
+    path_.reset();
+    for (EnvelopeFollower* f : {&path_.follower(), &path_.rawFollower()})
         f->configure(format.sampleRate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(),
                      settings_.rmsWindowMs());
-    }
-    detectionFilter_.reset();
     configureFilter(format.sampleRate);
     // At the rate the engine is about to run at: it is not running yet, so
     // the current rate would still be the fallback.
@@ -197,10 +196,11 @@ void AudioMonitor::startPassthrough() {
         output_->ring().configure(frames > 0 ? frames : static_cast<int>(passthroughFallbackFrames),
                                   currentSampleRate());
         output_->ring().reset();
+        output_->setPassthroughRate(currentSampleRate());
         output_->setPassingThrough(true);
         output_->startIfNeeded();
     }
-    appliedGainResetPending_.store(true, std::memory_order_release);
+    path_.resetGain();
 }
 
 void AudioMonitor::stop() { halt(MonitorStatus::stopped()); }
@@ -228,8 +228,7 @@ void AudioMonitor::halt(MonitorStatus finalStatus) {
 
     snapshot_ = LevelSnapshot{};
     history_.clear();
-    std::lock_guard guard(snapshotLock_);
-    pendingSnapshot_ = LevelSnapshot{};
+    path_.pending().clear();
 }
 
 void AudioMonitor::onCaptureFailure(const std::string& reason) {

@@ -5,8 +5,6 @@
 #include "app/settings/Settings.h"
 #include "dsp/CompressorCurve.h"
 
-#include <mutex>
-
 namespace hushnow {
 namespace {
 
@@ -20,15 +18,16 @@ void AudioMonitor::startUITimer() {
 }
 
 void AudioMonitor::pump() {
+    flushDetectorParameters();
+    const PendingLevels::Levels levels = path_.pending().take();
     LevelSnapshot s;
-    {
-        std::lock_guard guard(snapshotLock_);
-        s = pendingSnapshot_;
-    }
+    s.envelopeDb = levels.envelopeDb;
+    s.rawEnvelopeDb = levels.rawEnvelopeDb;
+    s.peakDb = levels.peakDb;
     const double now = clock_.now();
-    // Weight lists the capture thread has since let go of are freed here, on
-    // the main thread.
-    activeWeights_.reclaim();
+    // Records the capture thread has since let go of are freed here, on the
+    // main thread.
+    path_.reclaim();
 
     // A higher peak is taken at once; a held one falls to the current peak
     // once it is older than the hold.

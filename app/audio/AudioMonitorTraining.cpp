@@ -9,7 +9,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <mutex>
 
 namespace hushnow {
 namespace {
@@ -51,9 +50,9 @@ void AudioMonitor::startTraining() {
     stopCapture();  // a recording already under way gives its samples back first
     captureSampleRate_ = currentSampleRate();
     captureLimitFrames_ = static_cast<std::size_t>(captureSampleRate_ * captureLimitSeconds);
-    trainingAudio_.clear();
     // All the room the capture thread will need, so that it never allocates.
-    trainingAudio_.reserve(captureLimitFrames_ + captureHeadroomFrames);
+    trainingAudio_.assign(captureLimitFrames_ + captureHeadroomFrames, 0.0f);
+    capturedFill_.store(0, std::memory_order_relaxed);
     isCapturingAudio_.store(true, std::memory_order_release);
 
     targetAccumulator_.fill(0);
@@ -97,14 +96,15 @@ void AudioMonitor::cancelTraining() {
 }
 
 void AudioMonitor::stopCapture() {
-    isCapturingAudio_.store(false, std::memory_order_release);
+    if (!isCapturingAudio_.exchange(false, std::memory_order_acq_rel)) return;
     // Waits out an append that began before the flag fell; from here on the
     // capture thread leaves the samples alone.
-    std::lock_guard guard(captureLock_);
+    waitForCaptureThreadToLeaveBuffer();
+    trainingAudio_.resize(capturedFill_.load(std::memory_order_acquire));
 }
 
 std::size_t AudioMonitor::capturedFrames() const {
-    std::lock_guard guard(captureLock_);
+    if (isCapturingAudio_.load(std::memory_order_acquire)) return capturedFill_.load(std::memory_order_acquire);
     return trainingAudio_.size();
 }
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <samplerate.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,14 +33,28 @@ constexpr auto testToneLength = std::chrono::milliseconds(600);
 
 }  // namespace
 
+void AudioOutput::ResamplerDeleter::operator()(void* state) const { src_delete(static_cast<SRC_STATE*>(state)); }
+
 AudioOutput::AudioOutput(std::unique_ptr<PlaybackEngine> engine, AudioDeviceService& devices, QObject* parent)
     : QObject(parent), engine_(std::move(engine)), devices_(devices) {
     // An engine that stops on its own (server or device gone) is started
-    // afresh by the next thing that needs sound.
+    // afresh by the next thing that needs sound; pass-through does not wait
+    // for that and starts it again itself.
     engine_->setFailureHandler(this, [this](const std::string& reason) {
         started_ = false;
-        Diagnostics::log("output engine failed: " + reason);
+        if (isPassingThrough())
+            outputLost(QString::fromStdString(reason));
+        else
+            Diagnostics::log("output engine failed: " + reason);
     });
+    restartTimer_.setSingleShot(true);
+    connect(&restartTimer_, &QTimer::timeout, this, &AudioOutput::restartPassthrough);
+
+    // Made here, so the output thread never allocates; the sinc converter's
+    // cheapest quality is far beyond what a room microphone carries.
+    int error = 0;
+    resampler_.reset(src_callback_new(&AudioOutput::resamplerInput, SRC_SINC_FASTEST, 1, &error, this));
+    if (!resampler_) Diagnostics::log(QStringLiteral("no resampler for pass-through: ") + src_strerror(error));
 }
 
 AudioOutput::~AudioOutput() {
@@ -59,6 +75,43 @@ void AudioOutput::setIsPlaying(bool value) {
     emit isPlayingChanged(value);
 }
 
+void AudioOutput::setPassingThrough(bool value) {
+    if (value && !isPassingThrough()) resamplerResetPending_.store(true, std::memory_order_release);
+    isPassingThrough_.store(value, std::memory_order_relaxed);
+    if (!value) {
+        restartTimer_.stop();
+        restartDelayMs_ = firstRestartDelayMs;
+        setProblem(std::nullopt);
+    }
+}
+
+void AudioOutput::setPassthroughRate(double rate) {
+    passthroughRate_.store(rate > 0 ? rate : 0, std::memory_order_relaxed);
+    resamplerResetPending_.store(true, std::memory_order_release);
+}
+
+void AudioOutput::setProblem(std::optional<QString> problem) {
+    if (problem_ == problem) return;
+    problem_ = std::move(problem);
+    emit problemChanged(problem_);
+}
+
+void AudioOutput::outputLost(const QString& reason) {
+    const int delay = restartDelayMs_;
+    restartDelayMs_ = std::min(2 * restartDelayMs_, longestRestartDelayMs);
+    const QString seconds = QString::number(delay / 1000.0, 'g', 3);
+    Diagnostics::log(QStringLiteral("pass-through output failed: %1; trying again in %2 s").arg(reason, seconds));
+    setProblem(QStringLiteral("The output stopped: %1. Trying again in %2 s.").arg(reason, seconds));
+    restartTimer_.start(delay);
+}
+
+void AudioOutput::restartPassthrough() {
+    if (!isPassingThrough() || started_) return;
+    // What piled up meanwhile would only come out late.
+    ring_.reset();
+    startIfNeeded();
+}
+
 void AudioOutput::startIfNeeded() {
     if (started_) return;
     const AudioFormat format = engine_->outputFormat();
@@ -69,26 +122,48 @@ void AudioOutput::startIfNeeded() {
         graphBuilt_ = true;
     }
     if (auto error = engine_->start()) {
-        Diagnostics::log("output engine failed: " + *error);
+        if (isPassingThrough())
+            outputLost(QString::fromStdString(*error));
+        else
+            Diagnostics::log("output engine failed: " + *error);
         return;
     }
     started_ = true;
+    restartTimer_.stop();
+    restartDelayMs_ = firstRestartDelayMs;
+    if (problem_) {
+        Diagnostics::log(QStringLiteral("pass-through output playing again"));
+        setProblem(std::nullopt);
+    }
     const int channels = format.channelCount > 0 ? format.channelCount : 2;
     Diagnostics::log(QString::asprintf("output engine started at %.0f Hz, %d ch", sampleRate(), channels));
 }
 
 void AudioOutput::selectOutputDevice(const std::optional<QString>& uid) {
-    if (!uid) return;
+    if (!uid) {
+        // The system's default: the engine lets go of the device it had.
+        routeTo(PlaybackEngine::systemDefaultDevice);
+        return;
+    }
     const auto id = AudioDevices::outputDeviceID(uid->toStdString(), devices_);
     if (!id) return;
+    routeTo(*id);
+}
+
+void AudioOutput::routeTo(std::uint32_t deviceId) {
     const bool wasStarted = started_;
     if (wasStarted) {
         engine_->stop();
         started_ = false;
     }
-    if (const int status = engine_->setOutputDevice(*id); status != 0)
+    if (const int status = engine_->setOutputDevice(deviceId); status != 0)
         Diagnostics::log(QStringLiteral("could not select output device: %1").arg(status));
-    if (wasStarted) startIfNeeded();
+    if (isPassingThrough()) ring_.reset();  // the new device starts at the target latency
+    // A device that failed is left behind: the new one is tried at once.
+    if (wasStarted || restartTimer_.isActive()) {
+        restartTimer_.stop();
+        startIfNeeded();
+    }
 }
 
 void AudioOutput::audition(double frequency, double levelDb, ToneShape shape) {
@@ -206,35 +281,69 @@ void AudioOutput::render(const AudioBufferView& buffer) {
     noiseState_ = noise;
 }
 
+long AudioOutput::resamplerInput(void* self, float** data) {
+    auto* output = static_cast<AudioOutput*>(self);
+    output->ring_.read(output->resamplerInput_.data(), resamplerBlockFrames);
+    *data = output->resamplerInput_.data();
+    return resamplerBlockFrames;
+}
+
+void AudioOutput::resampleInto(float* out, int frames, double ratio) {
+    auto* state = static_cast<SRC_STATE*>(resampler_.get());
+    const long made = src_callback_read(state, ratio, frames, out);
+    std::fill(out + std::max(made, 0L), out + frames, 0.0f);
+}
+
 const float* AudioOutput::pullPassthrough(int frames) {
     if (!isPassingThrough_.load(std::memory_order_relaxed) || frames <= 0) return nullptr;
-    const auto needed = static_cast<std::size_t>(frames);
-    // Only a device asking for a larger buffer than ever before gets here.
-    if (passthroughScratch_.size() < needed) passthroughScratch_.assign(needed, 0.0f);
-    ring_.read(passthroughScratch_.data(), frames);
-    return passthroughScratch_.data();
+    float* out = passthroughScratch_.data();
+    const double inRate = passthroughRate_.load(std::memory_order_relaxed);
+    const double outRate = sampleRate_.load(std::memory_order_relaxed);
+    if (resamplerResetPending_.load(std::memory_order_relaxed) &&
+        resamplerResetPending_.exchange(false, std::memory_order_acquire) && resampler_)
+        src_reset(static_cast<SRC_STATE*>(resampler_.get()));
+
+    if (!resampler_ || !(inRate > 0) || inRate == outRate) {
+        ring_.read(out, frames);
+        return out;
+    }
+    // Steered by the fill: a ring fuller than its target is played a little
+    // faster (up to 1 %, a sixth of a semitone) and an emptier one slower,
+    // so it settles at the target whatever the two clocks do.
+    const int target = ring_.targetFill();
+    const int held = ring_.availableFrames();
+    const double off = target > 0 ? static_cast<double>(held - target) / target : 0.0;
+    const double correction = std::clamp(0.01 * off, -0.01, 0.01);
+    resampleInto(out, frames, outRate / inRate * (1.0 - correction));
+    return out;
 }
 
 void AudioOutput::renderPassthrough(const AudioBufferView& buffer) {
     FlushDenormals flush;
-    const float* samples = pullPassthrough(buffer.frameCount);
-    const auto bytes = sizeof(float) * static_cast<std::size_t>(std::max(buffer.frameCount, 0));
-    for (int c = 0; c < buffer.channelCount; ++c) {
-        if (samples)
-            std::memcpy(buffer.channels[c], samples, bytes);
-        else
-            std::memset(buffer.channels[c], 0, bytes);
+    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += scratchFrames) {
+        const int frames = std::min(scratchFrames, buffer.frameCount - offset);
+        const float* samples = pullPassthrough(frames);
+        const auto bytes = sizeof(float) * static_cast<std::size_t>(frames);
+        for (int c = 0; c < buffer.channelCount; ++c) {
+            if (samples)
+                std::memcpy(buffer.channels[c] + offset, samples, bytes);
+            else
+                std::memset(buffer.channels[c] + offset, 0, bytes);
+        }
     }
 }
 
 void AudioOutput::renderMix(const AudioBufferView& buffer) {
     FlushDenormals flush;
     render(buffer);
-    const float* samples = pullPassthrough(buffer.frameCount);
-    if (!samples) return;
-    for (int c = 0; c < buffer.channelCount; ++c) {
-        float* channel = buffer.channels[c];
-        for (int i = 0; i < buffer.frameCount; ++i) channel[i] += samples[i];
+    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += scratchFrames) {
+        const int frames = std::min(scratchFrames, buffer.frameCount - offset);
+        const float* samples = pullPassthrough(frames);
+        if (!samples) return;
+        for (int c = 0; c < buffer.channelCount; ++c) {
+            float* channel = buffer.channels[c] + offset;
+            for (int i = 0; i < frames; ++i) channel[i] += samples[i];
+        }
     }
 }
 

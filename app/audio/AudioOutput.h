@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +25,15 @@ namespace hushnow {
 //
 // Every member is called on the main thread except the two render callbacks,
 // which run on the engine's output thread (real-time). The values both sides
-// touch (target amplitude and frequency, shape, the pass-through flag) are
-// atomics; the generator state belongs to the output thread alone.
+// touch (target amplitude and frequency, shape, the pass-through flag and
+// rate) are atomics; the generator and resampler state belong to the output
+// thread alone.
+//
+// Pass-through plays the microphone at its own rate: when the output device
+// runs at another, the output thread resamples, with the ratio steered by the
+// ring's fill so that the two devices' clocks drifting apart is absorbed too.
+// When the engine fails while passing through, it is started again after a
+// back-off (0.5 s, doubling up to 30 s), and problem() says so meanwhile.
 class AudioOutput : public QObject {
     Q_OBJECT
 public:
@@ -46,14 +54,27 @@ public:
     // ring and the output thread reads it while the flag is on.
     PassthroughRing& ring() { return ring_; }
     bool isPassingThrough() const { return isPassingThrough_.load(std::memory_order_relaxed); }
-    void setPassingThrough(bool value) { isPassingThrough_.store(value, std::memory_order_relaxed); }
+    // Turning it off also ends any wait to restart a failed engine.
+    void setPassingThrough(bool value);
+    // The rate of the audio written to the ring (the microphone's).
+    double passthroughRate() const { return passthroughRate_.load(std::memory_order_relaxed); }
+    void setPassthroughRate(double rate);
+
+    // What is wrong with the output while passing through (the engine failed
+    // and is waiting to be started again); none when it plays.
+    const std::optional<QString>& problem() const { return problem_; }
+    static constexpr int firstRestartDelayMs = 500;
+    static constexpr int longestRestartDelayMs = 30000;
+    bool isRestartPending() const { return restartTimer_.isActive(); }
 
     // Builds and starts the engine once; after a failure the next call
     // tries again.
     void startIfNeeded();
     bool isStarted() const { return started_; }
-    // Routes the engine to the output device with this unique id; an absent
-    // id or one that names no output device leaves it where it is.
+    // Routes the engine to the output device with this unique id, or with
+    // none to the system's default output (followed when it changes); an id
+    // that names no output device leaves it where it is. A running engine is
+    // restarted once, on the new device.
     void selectOutputDevice(const std::optional<QString>& uid);
     // Glides the tone generator to a frequency (Hz) at a level derived from
     // the spectrum's dB at that frequency.
@@ -94,12 +115,21 @@ public:
 signals:
     void isAuditioningChanged(bool isAuditioning);
     void isPlayingChanged(bool isPlaying);
+    void problemChanged(const std::optional<QString>& problem);
 
 private:
     void setIsPlaying(bool value);
+    void setProblem(std::optional<QString> problem);
+    // The engine stopped or would not start while passing through.
+    void outputLost(const QString& reason);
+    void restartPassthrough();
+    void routeTo(std::uint32_t deviceId);
     void renderMix(const AudioBufferView& buffer);  // the engine's callback: both sources summed
-    // Reads n frames of the ring into the scratch; nothing while pass-through is off.
+    // Reads n frames (at most the scratch's size) of pass-through at the
+    // output rate into the scratch; nothing while pass-through is off.
     const float* pullPassthrough(int frames);
+    void resampleInto(float* out, int frames, double ratio);
+    static long resamplerInput(void* self, float** data);
 
     std::unique_ptr<PlaybackEngine> engine_;
     AudioDeviceService& devices_;
@@ -114,13 +144,26 @@ private:
 
     PassthroughRing ring_{PassthroughRing::outputEngineCapacity, PassthroughRing::outputEngineTargetFill};
     std::atomic<bool> isPassingThrough_{false};
+    std::atomic<double> passthroughRate_{0};  // 0: the output's own rate
+    std::atomic<bool> resamplerResetPending_{false};
+
+    std::optional<QString> problem_;
+    QTimer restartTimer_;
+    int restartDelayMs_ = firstRestartDelayMs;
 
     std::atomic<double> targetFrequency_{440};
     std::atomic<double> targetAmplitude_{0};
     std::atomic<ToneShape> shape_{ToneShape::sine};
 
     // Output thread only.
-    std::vector<float> passthroughScratch_ = std::vector<float>(8192, 0.0f);
+    static constexpr int scratchFrames = 8192;
+    static constexpr int resamplerBlockFrames = 256;
+    std::vector<float> passthroughScratch_ = std::vector<float>(scratchFrames, 0.0f);
+    std::vector<float> resamplerInput_ = std::vector<float>(resamplerBlockFrames, 0.0f);
+    struct ResamplerDeleter {
+        void operator()(void* state) const;
+    };
+    std::unique_ptr<void, ResamplerDeleter> resampler_;  // libsamplerate's SRC_STATE
     double phase_ = 0;
     double currentAmplitude_ = 0;
     double currentFrequency_ = 440;

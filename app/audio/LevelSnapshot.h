@@ -9,7 +9,7 @@ namespace hushnow {
 struct LevelSnapshot {
     double envelopeDb = -120;         // detector envelope (behind the side-chain filter, or the trained level)
     double rawEnvelopeDb = -120;      // same follower settings before the side-chain filter
-    double peakDb = -120;             // sample peak of the last chunk of the last buffer
+    double peakDb = -120;             // largest sample peak since the previous tick
     double peakHoldDb = -120;         // held peak
     double gainReductionDb = 0;       // of envelopeDb on the transfer curve, ≥ 0
     bool isOver = false;              // envelopeDb at or above the threshold

@@ -37,6 +37,10 @@ public:
     // Unusable (zeros) when it cannot be read; lastError() says why.
     virtual AudioFormat outputFormat() = 0;
 
+    // The id that stands for the system's default output, followed when it
+    // changes, rather than any one device.
+    static constexpr std::uint32_t systemDefaultDevice = 0;
+
     // Chooses the output device by id; it takes effect at the next start()
     // and the next recording. 0 when accepted, non-zero when the id names no
     // output device.

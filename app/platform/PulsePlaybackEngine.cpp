@@ -75,6 +75,11 @@ AudioFormat PulsePlaybackEngine::outputFormat() {
 }
 
 int PulsePlaybackEngine::setOutputDevice(std::uint32_t deviceId) {
+    if (deviceId == systemDefaultDevice) {
+        // No named device: the stream goes where the server's default is.
+        deviceName_.clear();
+        return 0;
+    }
     const auto index = PulseDeviceId::index(deviceId);
     if (!index || PulseDeviceId::kind(deviceId) != PulseDeviceId::Kind::sink) {
         lastError_ = PulseConnection::errorText(PA_ERR_NOENTITY);

@@ -20,7 +20,7 @@ public:
         AudioFormat format{48000, 2};
         std::set<std::uint32_t> outputDevices;  // ids that setOutputDevice accepts
         std::optional<std::string> startError;  // start() refuses with this
-        std::uint32_t device = 0;               // the device chosen last
+        std::uint32_t device = 0;               // the device chosen last (0: the system's default)
         int starts = 0;
         int stops = 0;
         bool running = false;
@@ -35,7 +35,8 @@ public:
 
     AudioFormat outputFormat() override { return s_.format; }
     int setOutputDevice(std::uint32_t deviceId) override {
-        if (!s_.outputDevices.count(deviceId)) return 560227702;  // a refusal code like the platform's
+        if (deviceId != systemDefaultDevice && !s_.outputDevices.count(deviceId))
+            return 560227702;  // a refusal code like the platform's
         s_.device = deviceId;
         return 0;
     }

@@ -80,7 +80,12 @@ protected:
         settings->setReleaseMs(0.01);
     }
 
-    void feed(TestSignal& signal, double sampleRate = 48000) { monitor->process(signal.view(sampleRate)); }
+    // Settings changed since the last buffer reach the capture side first, as
+    // they would once the event loop has run.
+    void feed(TestSignal& signal, double sampleRate = 48000) {
+        monitor->flushDetectorParameters();
+        monitor->process(signal.view(sampleRate));
+    }
     void tickAt(double seconds) {
         clock.set(seconds);
         monitor->pump();

@@ -333,7 +333,6 @@ TEST_F(AudioOutputTest, SelectingAnOutputDevice) {
         std::optional<QString> uid;
     };
     const Case untouched[] = {
-        {"no id", std::nullopt},
         {"an id of no device", QStringLiteral("gone")},
         {"an input's id", QStringLiteral("mic")},
     };
@@ -349,6 +348,108 @@ TEST_F(AudioOutputTest, SelectingAnOutputDevice) {
     EXPECT_TRUE(log().contains("could not select output device: 560227702"));
     EXPECT_EQ(engine.device, 21u);
     EXPECT_TRUE(output->isStarted());
+}
+
+// No id is the system's default: the engine lets go of the device it had and
+// is restarted once, there.
+TEST_F(AudioOutputTest, SelectingTheSystemDefaultLeavesTheChosenDevice) {
+    output->startIfNeeded();
+    output->selectOutputDevice(QStringLiteral("desk"));
+    ASSERT_EQ(engine.device, 21u);
+    output->setPassingThrough(true);
+    const int starts = engine.starts;
+    output->selectOutputDevice(std::nullopt);
+    EXPECT_EQ(engine.device, PlaybackEngine::systemDefaultDevice);
+    EXPECT_EQ(engine.starts, starts + 1);
+    EXPECT_TRUE(output->isStarted());
+}
+
+// An engine that fails while passing through is started again after a
+// back-off that doubles while it keeps failing; meanwhile problem() and the
+// log say so, and once it plays the problem is gone.
+TEST_F(AudioOutputTest, AFailedOutputIsRestartedWhilePassingThrough) {
+    output->startIfNeeded();
+    output->setPassingThrough(true);
+    QSignalSpy problems(output.get(), &AudioOutput::problemChanged);
+    ASSERT_TRUE(engine.failure);
+
+    engine.startError = "Device busy";
+    engine.running = false;
+    engine.failure("Device gone");
+    EXPECT_FALSE(output->isStarted());
+    ASSERT_TRUE(output->problem());
+    EXPECT_EQ(*output->problem(), "The output stopped: Device gone. Trying again in 0.5 s.");
+    EXPECT_TRUE(log().contains("pass-through output failed: Device gone; trying again in 0.5 s"));
+    EXPECT_TRUE(output->isRestartPending());
+
+    const int starts = engine.starts;
+    ASSERT_TRUE(TestApplication::waitFor([&] { return engine.starts > starts; }));
+    ASSERT_TRUE(output->problem());
+    EXPECT_EQ(*output->problem(), "The output stopped: Device busy. Trying again in 1 s.");
+
+    engine.startError.reset();
+    ASSERT_TRUE(TestApplication::waitFor([&] { return output->isStarted(); }));
+    EXPECT_FALSE(output->problem());
+    EXPECT_TRUE(log().contains("pass-through output playing again"));
+    EXPECT_EQ(problems.count(), 3);  // failed, failed again, playing
+}
+
+TEST_F(AudioOutputTest, WithoutPassThroughAFailureWaitsForTheNextSound) {
+    output->startIfNeeded();
+    engine.failure("Device gone");
+    EXPECT_FALSE(output->problem());
+    EXPECT_FALSE(output->isRestartPending());
+    // Turning pass-through off ends a wait for a restart.
+    output->setPassingThrough(true);
+    engine.startError = "Device busy";
+    output->startIfNeeded();
+    EXPECT_TRUE(output->isRestartPending());
+    output->setPassingThrough(false);
+    EXPECT_FALSE(output->isRestartPending());
+    EXPECT_FALSE(output->problem());
+}
+
+// A 44.1 kHz microphone on 48 kHz speakers, and the reverse: the capture
+// thread writes 10 ms at its rate while the output pulls 10 ms at its own.
+// The tone keeps its pitch and the ring stays near its target.
+TEST_F(AudioOutputTest, PassThroughPlaysAtTheCapturedRateOnAnotherDevice) {
+    struct Case {
+        double captureRate;
+        double outputRate;
+    };
+    for (const Case& c : {Case{44100, 48000}, Case{48000, 44100}}) {
+        SCOPED_TRACE(c.captureRate);
+        engine.format = AudioFormat{c.outputRate, 2};
+        output = std::make_unique<AudioOutput>(std::make_unique<FakePlaybackEngine>(engine), devices);
+        output->startIfNeeded();
+        const int in = int(c.captureRate / 100), out = int(c.outputRate / 100);
+        output->ring().configure(in, c.captureRate);
+        output->ring().reset();
+        output->setPassthroughRate(c.captureRate);
+        output->setPassingThrough(true);
+
+        std::vector<float> block(static_cast<std::size_t>(in));
+        std::vector<float> heard;
+        long written = 0;
+        int highestFill = 0;
+        for (int step = 0; step < 400; ++step) {
+            for (float& v : block)
+                v = 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(written++) / c.captureRate));
+            output->ring().write(block.data(), in);
+            StereoBuffer buffer(out);
+            output->renderPassthrough(buffer.view());
+            if (step >= 200) {
+                heard.insert(heard.end(), buffer.left.begin(), buffer.left.end());
+                highestFill = std::max(highestFill, output->ring().availableFrames());
+            }
+        }
+        // Upward zero crossings over the last two seconds.
+        int crossings = 0;
+        for (std::size_t i = 1; i < heard.size(); ++i) crossings += heard[i - 1] < 0 && heard[i] >= 0;
+        const double hz = crossings / (double(heard.size()) / c.outputRate);
+        EXPECT_NEAR(hz, 1000, 5);
+        EXPECT_LT(highestFill, 3 * output->ring().targetFill());
+    }
 }
 
 TEST_F(AudioOutputTest, SelectingADeviceBeforeStartingDoesNotStart) {

@@ -206,16 +206,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"everything at once", LevelWeighting::aWeighted, DetectionFilterMode::trained, 24, 3,
                                true, true, ToneShape::noiseBand}));
 
-TEST_F(MonitorTest, ABiggerBufferGrowsTheWorkAreasOnceAndThenNoMore) {
+TEST_F(MonitorTest, ABufferBeyondThePreparedSizeIsWorkedInPiecesWithoutAllocating) {
     settings->setProcessAudio(true);
     attachOutput();
     startListening();
     TestSignal normal = TestSignal::sine(300, 0.3, 512, 0, 48000, 2);
-    TestSignal big = TestSignal::sine(300, 0.3, 8192, 0, 48000, 2);
+    TestSignal big = TestSignal::sine(300, 0.3, 3 * DetectionPath::defaultMaxFrames + 100, 0, 48000, 2);
     const AudioBufferView normalView = normal.view();
     const AudioBufferView bigView = big.view();
     monitor->process(normalView);
-    EXPECT_GT(allocationsDuring([&] { monitor->process(bigView); }), 0);
     EXPECT_EQ(allocationsDuring([&] {
                   for (int k = 0; k < 20; ++k) {
                       monitor->process(bigView);
@@ -223,6 +222,7 @@ TEST_F(MonitorTest, ABiggerBufferGrowsTheWorkAreasOnceAndThenNoMore) {
                   }
               }),
               0);
+    EXPECT_GT(output->ring().availableFrames(), 0);
 }
 
 }  // namespace

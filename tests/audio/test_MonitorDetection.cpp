@@ -5,6 +5,8 @@
 #include "dsp/DetectionBands.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace hushnow::test {
@@ -52,28 +54,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelReduction,
                                            ChannelCase{"stereo, channel 0 is the left", 2, 0, 0.25f},
                                            ChannelCase{"stereo, channel 1 is the right alone", 2, 1, 0.75f}));
 
-struct ChunkCase {
-    int frames;
-    int lastChunkStart;  // where the final chunk of at most 256 frames begins
-};
-
-class Chunking : public MonitorDetection, public ::testing::WithParamInterface<ChunkCase> {};
-
-// A spike early in the buffer is not the published peak: only the final
-// chunk's peak is.
-TEST_P(Chunking, ThePendingPeakIsThatOfTheLastChunk) {
-    const ChunkCase& c = GetParam();
-    TestSignal signal = TestSignal::constant(0.05f, c.frames);
-    signal.channel(0)[10] = 0.9f;
-    signal.channel(0)[static_cast<std::size_t>(c.lastChunkStart - 1)] = 0.8f;  // end of the chunk before
-    signal.channel(0)[static_cast<std::size_t>(c.lastChunkStart)] = 0.1f;
-    feed(signal);
-    EXPECT_NEAR(publish().peakDb, toDb(0.1), 1e-4);
+// Every sample between two ticks counts towards the published peak: a clap
+// early in a buffer, or in a buffer before the last, is not missed.
+TEST_F(MonitorDetection, ThePeakIsTheLargestSinceTheLastTick) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> buffers;  // frames, and a spike at frame 10 of that size
+        float expected;
+    };
+    const Case cases[] = {
+        {"a spike in the first chunk of a long buffer", {{1024, 0.9f}}, 0.9f},
+        {"a spike in the buffer before the last", {{512, 0.8f}, {512, 0.1f}}, 0.8f},
+        {"a buffer of 257 frames", {{257, 0.3f}}, 0.3f},
+        {"the loudest of three", {{256, 0.2f}, {480, 0.6f}, {300, 0.4f}}, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [frames, spike] : c.buffers) {
+            TestSignal signal = TestSignal::constant(0.05f, frames);
+            signal.channel(0)[10] = spike;
+            feed(signal);
+        }
+        EXPECT_NEAR(publish().peakDb, toDb(c.expected), 1e-4);
+    }
+    // The next tick starts afresh.
+    TestSignal quiet = TestSignal::constant(0.05f, 512);
+    feed(quiet);
+    EXPECT_NEAR(publish().peakDb, toDb(0.05), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Chunking,
-                         ::testing::Values(ChunkCase{1024, 768}, ChunkCase{300, 256}, ChunkCase{512, 256},
-                                           ChunkCase{257, 256}));
+// One NaN or infinite sample (a broken driver or file) is heard as a silent
+// buffer; nothing stays poisoned, and the next clean buffer reads as usual.
+TEST_F(MonitorDetection, ABrokenBufferPoisonsNothing) {
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    settings->setWeighting(LevelWeighting::aWeighted);
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), 1e30f}) {
+        TestSignal broken = TestSignal::constant(0.1f, 512);
+        broken.channel(0)[100] = bad;
+        feed(broken);
+        const LevelSnapshot s = publish();
+        EXPECT_TRUE(std::isfinite(s.envelopeDb) && std::isfinite(s.rawEnvelopeDb) && std::isfinite(s.peakDb)) << bad;
+        for (int k = 0; k < 40; ++k) {
+            TestSignal clean = TestSignal::sine(1000, 0.5, 512, 512L * k);
+            feed(clean);
+        }
+        // A 1 kHz sine of amplitude 0.5 is about −9 dB, through the voice
+        // band and the weighting alike.
+        const LevelSnapshot after = publish();
+        EXPECT_NEAR(after.rawEnvelopeDb, -9, 3) << bad;
+        EXPECT_NEAR(after.envelopeDb, -9, 3) << bad;
+    }
+    EXPECT_EQ(monitor->detectionPath().rejectedBuffers(), 3);
+}
 
 TEST_F(MonitorDetection, ABufferWithoutDataOrFramesChangesNothing) {
     TestSignal loud = TestSignal::constant(0.5f);
@@ -227,12 +259,12 @@ protected:
 };
 
 TEST_F(PassthroughDetection, TheRingIsReconfiguredOnTheFirstBufferAndOnEverySizeChange) {
-    // Reconfiguring empties the ring; a buffer that does not reconfigure
-    // leaves its frames in it.
+    // Reconfiguring empties the ring of what came before; the buffer that
+    // reconfigures it, and every later one, leaves its frames in it.
     const struct {
         int frames;
         int heldAfter;
-    } steps[] = {{512, 0}, {512, 512}, {256, 0}, {256, 256}, {256, 512}, {1024, 0}};
+    } steps[] = {{512, 512}, {512, 1024}, {256, 256}, {256, 512}, {256, 768}, {1024, 1024}};
     for (const auto& step : steps) {
         TestSignal signal = TestSignal::constant(0.1f, step.frames);
         feed(signal);
@@ -242,7 +274,7 @@ TEST_F(PassthroughDetection, TheRingIsReconfiguredOnTheFirstBufferAndOnEverySize
     // After a restart the first buffer counts as new even at the same size.
     monitor->stop();
     startListening();
-    for (int heldAfter : {0, 1024}) {
+    for (int heldAfter : {1024, 2048}) {
         TestSignal signal = TestSignal::constant(0.1f, 1024);
         feed(signal);
         EXPECT_EQ(output->ring().availableFrames(), heldAfter);

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MonitorLifecycle, NoSoundServerIsReportedAsSuch) {
     monitor = std::make_unique<AudioMonitor>(*settings,
                                              std::make_unique<PulseCaptureEngine>("unix:/nonexistent/pulse/native"),
-                                             permission, devices, clock, home.filePath("profiles"));
+                                             permission, devices, clock, filePath("profiles"));
     monitor->start();
     EXPECT_EQ(monitor->status(), MonitorStatus::failed("Could not reach the sound server: Connection refused"));
 }

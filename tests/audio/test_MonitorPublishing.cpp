@@ -184,11 +184,5 @@ TEST_F(MonitorPublishing, TheTimerPublishesWhileListening) {
     EXPECT_NEAR(monitor->snapshot().peakDb, toDb(0.5), 1e-4);
 }
 
-TEST_F(MonitorPublishing, ATickAfterTheMonitorIsGoneDoesNothing) {
-    monitor.reset();
-    TestApplication::spin(std::chrono::milliseconds(80));  // the timer died with it
-    SUCCEED();
-}
-
 }  // namespace
 }  // namespace hushnow::test

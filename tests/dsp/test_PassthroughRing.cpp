@@ -55,15 +55,39 @@ TEST(PassthroughRing, CopiesWrapAroundTheEndOfStorage) {
     EXPECT_EQ(ring.availableFrames(), 0);
 }
 
-TEST(PassthroughRing, SkipsOneFramePerReadWhileOverTwiceTheTarget) {
+TEST(PassthroughRing, FarOverTheTargetItDropsBackToTheTargetWithACrossfade) {
     PassthroughRing ring(PassthroughRing::outputEngineCapacity, PassthroughRing::outputEngineTargetFill);
     ring.configure(512, 48000);  // target 1920
-    write(ring, ramp(1, 4000));
-    EXPECT_EQ(readFrames(ring, 512), ramp(1, 512));
-    EXPECT_EQ(ring.availableFrames(), 3487);
-    // Frame 513 was skipped; 3487 held is under twice the target, so no more skipping.
-    EXPECT_EQ(readFrames(ring, 512), ramp(514, 512));
-    EXPECT_EQ(ring.availableFrames(), 2975);
+    write(ring, ramp(1, 4000));  // a stall's backlog: over twice the target
+    const std::vector<float> out = readFrames(ring, 512);
+    // 4000 - 512 - 1920 = 1568 frames are skipped, so the read ends where the
+    // target is left; its start fades from frame 1 into frame 1569.
+    constexpr int fade = PassthroughRing::crossfadeFrames;
+    for (int i = 0; i < fade; ++i) {
+        const float t = float(i + 1) / float(fade + 1);
+        EXPECT_FLOAT_EQ(out[std::size_t(i)], float(1 + i) * (1 - t) + float(1569 + i) * t) << i;
+    }
+    EXPECT_EQ(std::vector<float>(out.begin() + fade, out.end()), ramp(1569 + fade, 512 - fade));
+    EXPECT_EQ(ring.availableFrames(), 1920);
+    // At the target it plays on without skipping.
+    EXPECT_EQ(readFrames(ring, 512), ramp(2081, 512));
+    EXPECT_EQ(ring.availableFrames(), 1408);
+}
+
+TEST(PassthroughRing, ARequestFromAnotherThreadSparesWhatIsWrittenAfterIt) {
+    // configure and reset only leave a request for the reader; frames written
+    // after the request are kept when the reader applies it.
+    PassthroughRing ring(1024, 0);
+    write(ring, ramp(1, 100));
+    ring.configure(4, 400);  // target 16
+    EXPECT_EQ(ring.targetFill(), 16);
+    EXPECT_EQ(ring.availableFrames(), 0);
+    write(ring, ramp(500, 20));
+    EXPECT_EQ(ring.availableFrames(), 20);
+    ring.reset();  // keeps the target of the configure still waiting
+    write(ring, ramp(700, 16));
+    EXPECT_EQ(readFrames(ring, 16), ramp(700, 16));
+    EXPECT_EQ(ring.targetFill(), 16);
 }
 
 TEST(PassthroughRing, DrainingNeverStepsPastTheNewestFrame) {

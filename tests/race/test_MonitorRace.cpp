@@ -89,6 +89,7 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
 
         std::atomic<bool> stop{false};
         std::atomic<long> buffers{0};
+        std::atomic<long> renders{0};
         std::thread capture([&] {
             Buffers b;
             for (std::size_t k = 0; !stop.load(std::memory_order_relaxed); ++k) {
@@ -104,6 +105,7 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
             const AudioBufferView view{channels.data(), 2, 512, 48000};
             while (!stop.load(std::memory_order_relaxed)) {
                 output.renderPassthrough(view);
+                renders.fetch_add(1, std::memory_order_relaxed);
                 std::this_thread::yield();
             }
         });
@@ -112,6 +114,9 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
             const long target = buffers.load() + more;
             while (buffers.load() < target) std::this_thread::yield();
         };
+        // Both audio threads are under way before the first change.
+        waitForBuffers(8);
+        while (renders.load() < 8) std::this_thread::yield();
 
         const DetectionFilterMode modes[] = {DetectionFilterMode::off, DetectionFilterMode::voice,
                                              DetectionFilterMode::custom, DetectionFilterMode::trained};
@@ -170,6 +175,7 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
             if (i % 20 == 19) (void)monitor.finishTraining("race");
             (void)monitor.capturedFrames();
 
+            monitor.flushDetectorParameters();
             monitor.pump();
             finite = finite && std::isfinite(monitor.snapshot().envelopeDb) &&
                      std::isfinite(monitor.snapshot().rawEnvelopeDb) && std::isfinite(monitor.snapshot().peakDb);
@@ -180,7 +186,8 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
         capture.join();
         out.join();
         EXPECT_TRUE(finite);
-        EXPECT_GT(buffers.load(), 360);
+        EXPECT_GT(buffers.load(), 368);
+        EXPECT_GT(renders.load(), 8);
         EXPECT_EQ(monitor.status(), MonitorStatus::running());
     }
     qputenv("XDG_STATE_HOME", savedState);

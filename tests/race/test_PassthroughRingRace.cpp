@@ -12,9 +12,10 @@ namespace {
 
 // A capture thread writes a numbered sequence in blocks of 256 while an output
 // thread reads blocks of 300. A full ring drops the rest of a written block and
-// draining skips one frame between reads, so the frames that arrive must rise,
-// and each may only jump ahead to the start of a written block, or by one frame
-// at the start of a read block. Anything else is a torn copy.
+// a backlog is dropped with a crossfade at the start of a read block, so the
+// frames that arrive must rise, and each may only jump ahead to the start of a
+// written block, or anywhere within the crossfade at the start of a read
+// block. Anything else is a torn copy.
 TEST(PassthroughRingRace, ConcurrentProducerAndConsumerKeepTheSequenceInOrder) {
     constexpr int total = 300000;  // floats count exactly far beyond this
     constexpr int writeBlock = 256;
@@ -47,8 +48,16 @@ TEST(PassthroughRingRace, ConcurrentProducerAndConsumerKeepTheSequenceInOrder) {
             if (finished) break;  // the producer is gone and the ring cannot fill a block
         } else {
             for (std::size_t i = 0; i < out.size() && fault.empty(); ++i) {
+                if (i < std::size_t(PassthroughRing::crossfadeFrames) && out[i] != float(long(out[i]))) {
+                    // A blend of two rising frames: above the last one, and rising.
+                    if (out[i] <= float(last)) fault = "crossfade fell back at " + std::to_string(i);
+                    if (i + 1 < out.size() && out[i + 1] <= out[i]) fault = "crossfade does not rise";
+                    continue;
+                }
                 const long v = static_cast<long>(out[i]);
-                const bool step = v == last + 1 || (i == 0 && v == last + 2) || (v > last && startsWriteBlock(v));
+                const bool step =
+                    v == last + 1 ||
+                    (v > last && (startsWriteBlock(v) || i <= std::size_t(PassthroughRing::crossfadeFrames)));
                 if (static_cast<float>(v) != out[i] || !step)
                     fault = std::to_string(v) + " after " + std::to_string(last);
                 last = v;

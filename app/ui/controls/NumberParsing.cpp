@@ -1,9 +1,9 @@
 #include "app/ui/controls/NumberParsing.h"
 
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -38,12 +38,13 @@ std::optional<double> readCNumber(const std::string& s) {
     return value;
 }
 
-std::string formatted(const char* format, double value) {
-    const int length = std::snprintf(nullptr, 0, format, value);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, value);
-    return text;
+// Fixed-point with the given decimals and a point, never the locale's comma:
+// Qt sets the process locale from the user's at start-up, and printf follows it.
+std::string formatted(int decimals, double value) {
+    char text[400];  // the widest double written out in full
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return {};
+    return std::string(text, result.ptr);
 }
 
 }  // namespace
@@ -77,9 +78,9 @@ std::string plain(double value) {
     double rounded = std::round(value);  // halves away from zero
     if (std::fabs(rounded - value) < 0.05) {
         if (rounded == 0) rounded = 0;  // no "-0"
-        return formatted("%.0f", rounded);
+        return formatted(0, rounded);
     }
-    return formatted("%.1f", value);
+    return formatted(1, value);
 }
 
 }  // namespace hushnow::NumberParsing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -68,6 +69,19 @@ TEST(NumberParsingPlain, RoundsNearIntegersAndOtherwiseKeepsOneDecimal) {
 TEST(NumberParsingPlain, NeverFailsOnNonFiniteValues) {
     EXPECT_EQ(NumberParsing::plain(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_FALSE(NumberParsing::plain(std::nan("")).empty());
+}
+
+// Qt puts the user's locale into the C library at start-up; a decimal comma
+// there must change neither what is written nor how it is read.
+TEST(NumberParsingUnderADecimalCommaLocale, WritesAndReadsAPoint) {
+    const std::string saved = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/install-deps generates this locale";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+    EXPECT_EQ(NumberParsing::plain(-45.3), "-45.3");
+    EXPECT_EQ(NumberParsing::parse("-45.3"), -45.3);
+    EXPECT_EQ(NumberParsing::parse("-45.3 dBFS"), -45.3);
+    EXPECT_EQ(NumberParsing::parse(NumberParsing::plain(0.5)), 0.5);
+    setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(NumberParsingPlain, WhatPlainWritesParsesBack) {
