@@ -49,19 +49,33 @@ public:
     std::optional<std::string> lastError() const override { return std::nullopt; }
 };
 
-// A sound server that answers once, with a classroom's devices, or not at all.
+// A sound server with a classroom's devices, or none at all. It answers
+// after start, as a real one does.
 class ClassroomServer final : public AudioDeviceWatcher {
 public:
-    explicit ClassroomServer(bool reachable) : reachable_(reachable) {}
+    explicit ClassroomServer(bool reachable, ClassroomServer** self) : reachable_(reachable) { *self = this; }
 
     void start(Handlers handlers) override {
-        if (!reachable_) {
-            handlers.failed("Connection refused");
-            return;
-        }
-        handlers.listed(WatchedAudioDevices{
+        handlers_ = std::move(handlers);
+        QTimer::singleShot(0, [this] {
+            if (reachable_)
+                announce();
+            else
+                handlers_.failed("Connection refused");
+        });
+    }
+
+    // The server reports the microphone at another volume.
+    void setMicrophoneVolume(double volume) {
+        volume_ = volume;
+        announce();
+    }
+
+private:
+    void announce() {
+        handlers_.listed(WatchedAudioDevices{
             {
-                {{1, "alsa_input.usb-Blue_Yeti", "Yeti Stereo Microphone", 2, 0}, std::nullopt, 0.8},
+                {{1, "alsa_input.usb-Blue_Yeti", "Yeti Stereo Microphone", 2, 0}, std::nullopt, volume_},
                 {{2, "alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio Analog Stereo", 2, 0},
                  std::nullopt,
                  1.0},
@@ -77,21 +91,23 @@ public:
             "alsa_output.pci-0000_00_1f.3.analog-stereo"});
     }
 
-private:
     bool reachable_;
+    double volume_ = 0.8;
+    Handlers handlers_;
 };
 
 // Everything a Settings view needs, on stand-ins, with a room playing.
 struct SettingsScene {
     explicit SettingsScene(bool serverReachable = true)
         : output(std::make_unique<SilentSpeakers>(), properties),
-          devices(std::make_unique<ClassroomServer>(serverReachable)),
+          devices(std::make_unique<ClassroomServer>(serverReachable, &server)),
           watchdog(room.settings(), devices),
           loginItem(folder.filePath("hushnow"), folder.filePath("autostart/hushnow.desktop")) {
         QFile program(folder.filePath("hushnow"));
         if (program.open(QIODevice::WriteOnly)) program.write("#!/bin/sh\n");
         program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         room.navigation().setSelectedTab(MainTab::settings);
+        settle(10);  // the server's first answer
     }
 
     // Listening to a talking room around `db` dBFS for two seconds.
@@ -107,6 +123,7 @@ struct SettingsScene {
     Settings& settings() { return room.settings(); }
 
     QTemporaryDir folder;
+    ClassroomServer* server = nullptr;  // owned by `devices`
     PanelScene room;
     NoDeviceProperties properties;
     AudioOutput output;
@@ -220,6 +237,15 @@ void settingsScenes() {
         scene.settings().setSplOffsetDb(110);
         scene.settings().setIsCalibrated(true);
         shootCalibration("calibration-calibrated", scene);
+    }
+    {
+        // Calibrated, then the microphone's volume was turned down behind the user's back.
+        SettingsScene scene;
+        scene.listen(-40);
+        scene.settings().setSplOffsetDb(110);
+        scene.settings().setIsCalibrated(true);
+        scene.server->setMicrophoneVolume(0.5);
+        shootCalibration("calibration-uncertain", scene);
     }
 }
 

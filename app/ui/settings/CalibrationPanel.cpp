@@ -159,11 +159,11 @@ QWidget* CalibrationPanel::makeSteps() {
     weightingNote_ = wrapping(new TextLabel({}, TextStyle::caption2, ThemeColor::tertiary));
     column->addWidget(weightingNote_);
 
-    refusal_ = new TextLabel({});
+    refusal_ = new TextLabel({}, TextStyle::caption);
     column->addWidget(symbolLine(QStringLiteral("exclamationmark.triangle"), refusal_, ThemeColor::red));
     refusal_->parentWidget()->hide();
 
-    warningText_ = new TextLabel({});
+    warningText_ = new TextLabel({}, TextStyle::caption);
     warning_ = symbolLine(QStringLiteral("exclamationmark.triangle"), warningText_, ThemeColor::orange);
     column->addWidget(warning_);
     return steps_;
@@ -179,7 +179,7 @@ QWidget* CalibrationPanel::makeCalibrated() {
     column->addWidget(symbolLine(QStringLiteral("checkmark.seal.fill"), title, ThemeColor::green, TextStyle::callout));
     title->setStyle(TextStyle::callout, QFont::Medium);
 
-    uncertainText_ = new TextLabel({});
+    uncertainText_ = new TextLabel({}, TextStyle::caption);
     uncertain_ = symbolLine(QStringLiteral("exclamationmark.triangle"), uncertainText_, ThemeColor::orange);
     column->addWidget(uncertain_);
 

@@ -1,5 +1,7 @@
 #include "app/ui/settings/DeviceChoices.h"
 
+#include "app/audio/DeviceWatch.h"
+
 #include <algorithm>
 
 namespace hushnow {
@@ -20,18 +22,14 @@ QString DeviceChoices::title(const AudioInputDevice& device) {
 }
 
 QString DeviceChoices::placeholderTitle(const QString& uid) const {
-    const auto known = names_.find(uid.toStdString());
-    const QString name = known != names_.end() ? qText(known->second) : uid;
+    const std::optional<std::string> known = devices_.lastKnownName(uid.toStdString());
+    const QString name = known ? qText(*known) : uid;
     return name + " (not connected)";
 }
 
-void DeviceChoices::remember(const std::vector<AudioInputDevice>& devices) {
-    for (const AudioInputDevice& d : devices) names_[d.uid] = d.name;
-}
-
-std::vector<DeviceChoice> DeviceChoices::inputs(const std::vector<AudioInputDevice>& devices,
-                                                const std::vector<AudioInputDevice>& outputs,
-                                                const std::optional<QString>& stored) const {
+std::vector<DeviceChoice> DeviceChoices::inputs(const std::optional<QString>& stored) const {
+    const std::vector<AudioInputDevice>& devices = devices_.inputs();
+    const std::vector<AudioInputDevice>& outputs = devices_.outputs();
     std::vector<DeviceChoice> choices{{QStringLiteral("System default"), QString()}};
     for (AudioInputDevice d : devices) {
         if (d.monitorOf) {
@@ -46,8 +44,8 @@ std::vector<DeviceChoice> DeviceChoices::inputs(const std::vector<AudioInputDevi
     return choices;
 }
 
-std::vector<DeviceChoice> DeviceChoices::outputs(const std::vector<AudioInputDevice>& devices,
-                                                 const std::optional<QString>& stored) const {
+std::vector<DeviceChoice> DeviceChoices::outputs(const std::optional<QString>& stored) const {
+    const std::vector<AudioInputDevice>& devices = devices_.outputs();
     std::vector<DeviceChoice> choices{{QStringLiteral("None, measure only"), QString()},
                                       {QStringLiteral("System default"), QString::fromLatin1(defaultOutputValue)}};
     for (const AudioInputDevice& d : devices) choices.push_back({title(d), qText(d.uid)});

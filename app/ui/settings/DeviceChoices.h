@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +22,15 @@ struct DeviceChoice {
     bool operator==(const DeviceChoice&) const = default;
 };
 
+class DeviceWatch;
+
 // The entries of the Input and Output pickers from the devices the server
-// lists and the stored choice. Names of devices seen earlier are remembered,
-// so a device that goes away keeps its name in its placeholder.
+// lists and the stored choice. A device that went away keeps the name it was
+// last listed with in its placeholder.
 class DeviceChoices {
 public:
+    explicit DeviceChoices(const DeviceWatch& devices) : devices_(devices) {}
+
     static constexpr const char* defaultOutputValue = "default";
 
     // "Name  (2 ch)".
@@ -35,26 +38,20 @@ public:
     // "Name (not connected)", with the uid when the name was never seen.
     QString placeholderTitle(const QString& uid) const;
 
-    // Remembers the names of these devices.
-    void remember(const std::vector<AudioInputDevice>& devices);
-
     // "System default", then every input, then the stored one if it is
     // missing. An output's monitor is titled "Monitor of" and that output's
     // name, so it reads as what it records rather than as a microphone.
-    std::vector<DeviceChoice> inputs(const std::vector<AudioInputDevice>& devices,
-                                     const std::vector<AudioInputDevice>& outputs,
-                                     const std::optional<QString>& stored) const;
+    std::vector<DeviceChoice> inputs(const std::optional<QString>& stored) const;
     // "None, measure only", "System default", every output, then the stored
     // one if it is missing.
-    std::vector<DeviceChoice> outputs(const std::vector<AudioInputDevice>& devices,
-                                      const std::optional<QString>& stored) const;
+    std::vector<DeviceChoice> outputs(const std::optional<QString>& stored) const;
 
     // What the Output picker shows: "" while pass-through is off, else the
     // stored output or "default".
     static QString outputValue(bool processAudio, const std::optional<QString>& stored);
 
 private:
-    std::map<std::string, std::string> names_;
+    const DeviceWatch& devices_;
 };
 
 }  // namespace hushnow

@@ -55,6 +55,7 @@ InputSection::InputSection(Settings& settings, AudioMonitor& monitor, AudioOutpu
       settings_(settings),
       monitor_(monitor),
       devices_(devices),
+      choices_(devices),
       inputPicker_(new QComboBox),
       serverError_(caption({}, TextStyle::caption, ThemeColor::red)),
       channelPicker_(new QComboBox),
@@ -136,14 +137,11 @@ int InputSection::channelCount() const {
 }
 
 void InputSection::refillInputs() {
-    choices_.remember(devices_.inputs());
-    choices_.remember(devices_.outputs());
     {
         const QSignalBlocker quiet(inputPicker_);
         inputPicker_->clear();
         const std::optional<QString> stored = settings_.inputDeviceUID();
-        for (const DeviceChoice& choice : choices_.inputs(devices_.inputs(), devices_.outputs(), stored))
-            inputPicker_->addItem(choice.title, choice.value);
+        for (const DeviceChoice& choice : choices_.inputs(stored)) inputPicker_->addItem(choice.title, choice.value);
         inputPicker_->setCurrentIndex(std::max(0, inputPicker_->findData(stored.value_or(QString()))));
     }
     refreshServerError();

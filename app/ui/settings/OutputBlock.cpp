@@ -96,8 +96,7 @@ void OutputBlock::refillPicker() {
     const QSignalBlocker quiet(picker_);
     picker_->clear();
     const std::optional<QString> stored = settings_.outputDeviceUID();
-    for (const DeviceChoice& choice : choices_.outputs(devices_.outputs(), stored))
-        picker_->addItem(choice.title, choice.value);
+    for (const DeviceChoice& choice : choices_.outputs(stored)) picker_->addItem(choice.title, choice.value);
     picker_->setCurrentIndex(
         std::max(0, picker_->findData(DeviceChoices::outputValue(settings_.processAudio(), stored))));
     refreshStatus();

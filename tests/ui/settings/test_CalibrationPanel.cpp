@@ -188,3 +188,33 @@ TEST_F(CalibrationPanelTest, TheLiveBlocksRefreshQuicklyOnlyWhileTheTabIsSelecte
 
 }  // namespace
 }  // namespace hushnow
+
+namespace hushnow {
+namespace {
+
+TEST_F(CalibrationPanelTest, AChangedInputVolumeAfterCalibratingIsShownUntilItIsPutBack) {
+    const auto listMicAt = [this](double volume) {
+        serverLists({WatchedAudioDevice{{1, "usb.mic", "USB Mic", 1, 0}, std::nullopt, volume}}, "usb.mic");
+    };
+    listMicAt(0.8);
+    monitor->start();
+    hearAndRedraw(-40);
+    panel->calibrateNow();
+    ASSERT_TRUE(settings->isCalibrated());
+    EXPECT_FALSE(panel->uncertainLabel()->isVisibleTo(panel));
+
+    // A video-call program turns the microphone down.
+    listMicAt(0.5);
+    EXPECT_TRUE(panel->uncertainLabel()->isVisibleTo(panel));
+    EXPECT_EQ(panel->uncertainLabel()->text(), watchdog->reason());
+    EXPECT_FALSE(panel->uncertainLabel()->text().isEmpty());
+    EXPECT_EQ(panel->uncertainLabel()->colorRole(), ThemeColor::orange);
+    EXPECT_NEAR(settings->splOffsetDb(), 110, 1e-4);  // the offset is kept
+    EXPECT_TRUE(settings->isCalibrated());
+
+    listMicAt(0.8);
+    EXPECT_FALSE(panel->uncertainLabel()->isVisibleTo(panel));
+}
+
+}  // namespace
+}  // namespace hushnow
