@@ -31,6 +31,7 @@
 #include "dsp/CompressorCurve.h"
 #include "dsp/DetectionFilter.h"
 #include "tools/hushnow-snapshots/HistoryScenes.h"
+#include "tools/hushnow-snapshots/HomeScenes.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/SampleData.h"
 #include "tools/hushnow-snapshots/SettingsScenes.h"
@@ -464,6 +465,7 @@ int main(int argc, char** argv) {
         rollingDigits();
         controlPanels();
         // Each main-window view adds its scenes here.
+        snapshots::homeScenes();
         hushnow::snapshots::trainScenes();
         snapshots::settingsScenes();
         snapshots::historyScenes();

@@ -1,0 +1,49 @@
+#include "app/ui/home/RoomMarker.h"
+
+#include "app/ui/style/Theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace hushnow {
+
+namespace {
+
+constexpr double silenceDb = -119;
+constexpr double floorDb = -72;
+
+}  // namespace
+
+RoomMarker::RoomMarker(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+std::optional<double> RoomMarker::markerY(double envelopeDb, double height) {
+    if (!(envelopeDb > silenceDb)) return std::nullopt;
+    if (envelopeDb <= floorDb) return height;
+    return height * (1 - (std::min(envelopeDb, 0.0) - floorDb) / -floorDb);
+}
+
+void RoomMarker::setEnvelopeDb(double envelopeDb) {
+    // Repaint only when the line moves by a pixel or comes and goes.
+    const auto before = markerY(envelopeDb_, height());
+    const auto after = markerY(envelopeDb, height());
+    envelopeDb_ = envelopeDb;
+    if (before.has_value() != after.has_value() || (before && std::abs(*before - *after) >= 0.5)) update();
+}
+
+void RoomMarker::paintEvent(QPaintEvent*) {
+    const auto y = markerY(envelopeDb_, height());
+    if (!y) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Theme::dashedPen(QColor(255, 255, 255, 89), 1, 2, 4));
+    p.drawLine(QPointF(0, *y), QPointF(width(), *y));
+    p.setFont(Theme::systemFont(8));
+    p.setPen(QColor(255, 255, 255, 128));
+    p.drawText(QRectF(0, *y - 7 - 6, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
+}
+
+}  // namespace hushnow

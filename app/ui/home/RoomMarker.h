@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+namespace hushnow {
+
+// The live room level as a dashed line across the envelope preview, on the
+// preview's scale (0 dB at the top, -72 dB and below at the bottom). Absent
+// in silence. It lies over the preview and takes no clicks.
+class RoomMarker : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomMarker(QWidget* parent = nullptr);
+
+    // Where the line sits in an area `height` tall, or none in silence (-119 dB and below).
+    static std::optional<double> markerY(double envelopeDb, double height);
+
+    void setEnvelopeDb(double envelopeDb);
+    double envelopeDb() const { return envelopeDb_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double envelopeDb_ = -120;
+};
+
+}  // namespace hushnow

@@ -1,0 +1,155 @@
+#include "app/ui/home/ScopeStatusBar.h"
+
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/PlatformTexts.h"
+#include "app/settings/Settings.h"
+#include "app/ui/controls/SymbolLabel.h"
+#include "app/ui/controls/TextLabel.h"
+#include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/graphs/GainReductionMeter.h"
+#include "app/ui/graphs/MeterView.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace hushnow {
+
+namespace {
+
+constexpr double meterFloorDb = -100;
+constexpr double reductionFullScaleDb = 24;
+
+QVBoxLayout* column(int spacing) {
+    auto* c = new QVBoxLayout;
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(spacing);
+    return c;
+}
+
+TextLabel* small(const QString& text = {}) {
+    auto* label = new TextLabel(text, TextStyle::caption2, ThemeColor::secondary);
+    label->setMonospaced(TextStyle::caption2);
+    return label;
+}
+
+}  // namespace
+
+ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      monitor_(monitor),
+      symbol_(new SymbolLabel(QStringLiteral("ear.fill"), TextStyle::title2, ThemeColor::secondary)),
+      room_(new TextLabel({})),
+      status_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
+      threshold_(small()),
+      distance_(small()),
+      peak_(small()),
+      meter_(new MeterView),
+      reduction_(new GainReductionMeter),
+      reductionText_(small()),
+      toggle_(new ToggleSwitch) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(14);
+    row->addWidget(symbol_);
+
+    auto* level = column(1);
+    room_->setFont(Theme::monospacedSystemFont(30, QFont::Medium));
+    room_->setMinimumWidth(QFontMetrics(room_->font()).horizontalAdvance(QStringLiteral("-100.0 dB under")));
+    level->addWidget(room_);
+    level->addWidget(status_);
+    row->addLayout(level);
+
+    auto* numbers = column(2);
+    numbers->addWidget(threshold_);
+    numbers->addWidget(distance_);
+    numbers->addWidget(peak_);
+    row->addLayout(numbers);
+
+    auto* meter = column(3);
+    meter_->setFixedHeight(14);
+    meter_->setMinimumWidth(160);
+    meter->addWidget(meter_);
+    auto* ends = new QHBoxLayout;
+    for (const char* end : {"quiet", "loud"}) {
+        auto* label = new TextLabel(QString::fromLatin1(end), TextStyle::caption, ThemeColor::tertiary);
+        label->setFont(Theme::systemFont(9));
+        ends->addWidget(label);
+        if (end[0] == 'q') ends->addStretch(1);
+    }
+    meter->addLayout(ends);
+    row->addLayout(meter, 1);
+
+    auto* reduction = column(2);
+    reduction->addWidget(new TextLabel(QStringLiteral("gain reduction"), TextStyle::caption2, ThemeColor::secondary));
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    reduction_->setFixedSize(120, 8);
+    bar->addWidget(reduction_);
+    bar->addWidget(reductionText_);
+    reduction->addLayout(bar);
+    row->addLayout(reduction);
+
+    toggle_->setAccessibleName(QStringLiteral("Listening"));
+    row->addWidget(toggle_);
+    connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
+        if (on)
+            monitor_.start();
+        else
+            monitor_.stop();
+        refresh();
+    });
+    connect(&monitor_, &AudioMonitor::statusChanged, this, &ScopeStatusBar::refresh);
+    connect(&monitor_, &AudioMonitor::isTriggeredChanged, this, &ScopeStatusBar::refresh);
+    refresh();
+}
+
+QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot) {
+    switch (status.kind()) {
+        case MonitorStatus::Kind::stopped:
+            return QStringLiteral("Paused  \u00B7  ") + PlatformTexts::shortcut();
+        case MonitorStatus::Kind::running:
+            if (snapshot.rawEnvelopeDb <= noSignalDb) return QStringLiteral("Listening, but this input has no signal");
+            if (triggered) return QStringLiteral("Overlay showing");
+            return QStringLiteral("Listening");
+        case MonitorStatus::Kind::permissionDenied:
+            return QStringLiteral("Microphone access denied");
+        case MonitorStatus::Kind::failed:
+            return "Error: " + QString::fromStdString(status.message());
+    }
+    return {};
+}
+
+void ScopeStatusBar::refresh() {
+    const MonitorStatus& status = monitor_.status();
+    const bool triggered = monitor_.isTriggered();
+    const LevelSnapshot& s = monitor_.snapshot();
+    symbol_->setSymbolName(triggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.fill"));
+    symbol_->setColorRole(triggered ? ThemeColor::red : status.isRunning() ? ThemeColor::green : ThemeColor::secondary);
+
+    room_->setText(settings_.displayRoomLevel(s.envelopeDb, false));
+    room_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
+    status_->setText(statusLine(status, triggered, s));
+
+    const double threshold = settings_.thresholdDb();
+    threshold_->setText("threshold " + settings_.displayLevel(threshold, true));
+    if (settings_.usesRelativeDisplay()) {
+        distance_->setText("room " + settings_.displayLevel(s.envelopeDb, true));
+        distance_->setColorRole(ThemeColor::secondary);
+    } else {
+        distance_->setText("over by " + QString::asprintf("%+.1f dB", s.envelopeDb - threshold));
+        distance_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::secondary);
+    }
+    peak_->setText("peak " + settings_.displayLevel(s.peakHoldDb, true));
+
+    meter_->setLevels(s.envelopeDb, s.peakHoldDb, threshold, meterFloorDb);
+    reduction_->setReduction(s.gainReductionDb, reductionFullScaleDb);
+    reductionText_->setText(QString::asprintf("%.1f dB", s.gainReductionDb));
+    toggle_->setChecked(status.isRunning());
+}
+
+QString ScopeStatusBar::statusText() const { return status_->text(); }
+QString ScopeStatusBar::roomText() const { return room_->text(); }
+QString ScopeStatusBar::distanceText() const { return distance_->text(); }
+
+}  // namespace hushnow

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/audio/LevelSnapshot.h"
+#include "app/audio/MonitorStatus.h"
+
+#include <QWidget>
+
+namespace hushnow {
+
+class AudioMonitor;
+class GainReductionMeter;
+class MeterView;
+class Settings;
+class SymbolLabel;
+class TextLabel;
+class ToggleSwitch;
+
+// The live line under the preset bar: status symbol, room level and status,
+// threshold, distance and peak, the level meter, the gain reduction and the
+// listening switch.
+class ScopeStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double noSignalDb = -100;
+
+    ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidget* parent = nullptr);
+
+    // The status line. "No signal" is judged on the unfiltered level, so a
+    // band filter over a hum does not call a working input silent.
+    static QString statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot);
+
+    void refresh();
+
+    QString statusText() const;
+    QString roomText() const;
+    QString distanceText() const;
+    ToggleSwitch* listeningSwitch() const { return toggle_; }
+
+private:
+    Settings& settings_;
+    AudioMonitor& monitor_;
+    SymbolLabel* symbol_;
+    TextLabel* room_;
+    TextLabel* status_;
+    TextLabel* threshold_;
+    TextLabel* distance_;
+    TextLabel* peak_;
+    MeterView* meter_;
+    GainReductionMeter* reduction_;
+    TextLabel* reductionText_;
+    ToggleSwitch* toggle_;
+};
+
+}  // namespace hushnow

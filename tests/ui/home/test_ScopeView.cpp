@@ -1,0 +1,296 @@
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/Clock.h"
+#include "app/platform/FakeMicrophonePermission.h"
+#include "app/settings/Settings.h"
+#include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/EditableValue.h"
+#include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/home/LevelOverTimeBlock.h"
+#include "app/ui/home/RoomMarker.h"
+#include "app/ui/home/ScopeLayout.h"
+#include "app/ui/home/ScopePresetBar.h"
+#include "app/ui/home/ScopeStatusBar.h"
+#include "app/ui/home/ScopeThresholdRow.h"
+#include "app/ui/home/ScopeView.h"
+#include "app/ui/home/SpectrumColumn.h"
+#include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/sheets/SpectrumSheet.h"
+#include "dsp/Preset.h"
+#include "tests/support/FakeAudioDeviceService.h"
+#include "tests/support/TemporaryXdgHome.h"
+#include "tests/ui/StubCaptureEngine.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace hushnow {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ScopeLayout, GraphsTakeAShareOfTheBodyAboveTheirFloors) {
+    EXPECT_EQ(ScopeLayout::levelGraphHeight(300), 150);
+    EXPECT_EQ(ScopeLayout::columnGraphHeight(300), 130);
+    EXPECT_EQ(ScopeLayout::levelGraphHeight(1000), 280);
+    EXPECT_EQ(ScopeLayout::columnGraphHeight(1000), 220);
+}
+
+TEST(RoomMarker, SitsOnThePreviewScaleAndGoesInSilence) {
+    EXPECT_FALSE(RoomMarker::markerY(-119, 100));
+    EXPECT_FALSE(RoomMarker::markerY(-120, 100));
+    EXPECT_EQ(*RoomMarker::markerY(-72, 100), 100);
+    EXPECT_EQ(*RoomMarker::markerY(-90, 100), 100);
+    EXPECT_DOUBLE_EQ(*RoomMarker::markerY(-36, 100), 50);
+    EXPECT_EQ(*RoomMarker::markerY(6, 100), 0);
+}
+
+TEST(LevelOverTimeBlock, RangeReadoutNeedsALongAndVariedHistory) {
+    auto sample = [](float raw, float out) { return LevelHistorySample{raw, raw, raw, -28, false, out}; };
+    std::vector<LevelHistorySample> flat(100, sample(-40, -40));
+    EXPECT_EQ(LevelOverTimeBlock::rangeText({}, 900), "30 s  \u00B7  newest at right");
+    EXPECT_EQ(LevelOverTimeBlock::rangeText(flat, 450), "15 s  \u00B7  newest at right");
+    std::vector<LevelHistorySample> shortVaried{sample(-60, -60), sample(-20, -30)};
+    EXPECT_EQ(LevelOverTimeBlock::rangeText(shortVaried, 450), "15 s  \u00B7  newest at right");
+    std::vector<LevelHistorySample> varied;
+    for (int i = 0; i < 20; ++i) varied.push_back(sample(i % 2 ? -20.0f : -60.0f, i % 2 ? -30.0f : -60.0f));
+    EXPECT_EQ(LevelOverTimeBlock::rangeText(varied, 450),
+              "dynamic range  in 40 dB  \u00B7  out 30 dB  \u00B7  10 dB squeezed");
+}
+
+TEST(LevelOverTimeBlock, TheOutputShapeAppearsOnlyWhenTheCompressorChangesSomething) {
+    EXPECT_FALSE(LevelOverTimeBlock::showsOutput(false, 0, 1));
+    EXPECT_TRUE(LevelOverTimeBlock::showsOutput(false, 0, 1.1));
+    EXPECT_TRUE(LevelOverTimeBlock::showsOutput(false, 0.1, 1));
+    EXPECT_TRUE(LevelOverTimeBlock::showsOutput(true, 0, 1));
+}
+
+TEST(ScopeThresholdRow, RoomThresholdAndReadoutUnit) {
+    EXPECT_EQ(ScopeThresholdRow::roomThreshold(-30), -26);
+    EXPECT_EQ(ScopeThresholdRow::roomThreshold(-102), -98);
+    EXPECT_EQ(ScopeThresholdRow::roomThreshold(-120), -100);
+    EXPECT_EQ(ScopeThresholdRow::roomThreshold(2), 0);
+    EXPECT_EQ(ScopeThresholdRow::readoutOffsetDb(true, 100), 100);
+    EXPECT_EQ(ScopeThresholdRow::readoutOffsetDb(false, 100), 0);
+}
+
+TEST(ScopeStatusBar, NoSignalIsJudgedOnTheUnfilteredLevel) {
+    LevelSnapshot hum;
+    hum.rawEnvelopeDb = -40;  // a hum the voice band filters away
+    hum.envelopeDb = -110;
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::running(), false, hum), "Listening");
+    LevelSnapshot dead;
+    dead.rawEnvelopeDb = -120;
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::running(), false, dead),
+              "Listening, but this input has no signal");
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::failed("gone"), false, dead), "Error: gone");
+}
+
+// A scope view over a monitor on a stand-in microphone, in simulated time.
+class ScopeViewTest : public TemporaryXdgHome {
+public:
+    void SetUp() override {
+        TemporaryXdgHome::SetUp();
+        settings = std::make_unique<Settings>(filePath("settings.json"));
+        monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<test::StubCaptureEngine>(engine),
+                                                 permission, devices, clock, filePath("profiles"));
+        view = std::make_unique<ScopeView>(*settings, *monitor, navigation, [this] { ++tests; });
+        view->resize(1040, 860);
+    }
+    void TearDown() override {
+        view.reset();
+        monitor.reset();
+        settings.reset();
+        TemporaryXdgHome::TearDown();
+    }
+
+    void show() {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    void hear(double db) {
+        settings->setWeighting(LevelWeighting::flat);
+        settings->setDetectionFilterMode(DetectionFilterMode::off);
+        settings->setMode(DetectorMode::peak);
+        settings->setAttackMs(0.01);
+        settings->setReleaseMs(0.01);
+        std::vector<float> samples(512, static_cast<float>(std::pow(10.0, db / 20)));
+        float* channels[] = {samples.data()};
+        monitor->process(AudioBufferView{channels, 1, 512, 48000});
+        clock.advance(1.0 / 30);
+        monitor->pump();
+    }
+
+    // Closes a sheet the way the Escape key does and lets it go.
+    void pressEscape(QDialog* dialog) {
+        QPointer<QDialog> d(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }, 5000));
+    }
+
+    std::unique_ptr<Settings> settings;
+    test::FakeAudioDeviceService devices;
+    FakeMicrophonePermission permission{MicrophoneAuthorization::authorized};
+    ManualClock clock{0};
+    test::StubCaptureEngine::Shared engine;
+    std::unique_ptr<AudioMonitor> monitor;
+    AppNavigation navigation;
+    int tests = 0;
+    std::unique_ptr<ScopeView> view;
+};
+
+TEST_F(ScopeViewTest, ClocksRunFastOnlyWhileTheHomeTabIsShown) {
+    const std::vector<const LiveRefresh*> clocks{view->graphRefresh(), view->statusRefresh(), view->rangeRefresh(),
+                                                 view->cpuRefresh()};
+    for (const LiveRefresh* c : clocks) EXPECT_FALSE(c->isFast()) << "not on screen yet";
+    show();
+    for (const LiveRefresh* c : clocks) EXPECT_TRUE(c->isFast());
+    EXPECT_EQ(view->graphRefresh()->period(), 50ms);
+    EXPECT_EQ(view->statusRefresh()->period(), 66ms);
+    for (MainTab other : {MainTab::train, MainTab::settings}) {
+        navigation.setSelectedTab(other);
+        for (const LiveRefresh* c : clocks) EXPECT_EQ(c->period(), LiveRefresh::idlePeriod);
+        navigation.setSelectedTab(MainTab::home);
+        for (const LiveRefresh* c : clocks) EXPECT_TRUE(c->isFast());
+    }
+    view->hide();
+    for (const LiveRefresh* c : clocks) EXPECT_FALSE(c->isFast());
+}
+
+TEST_F(ScopeViewTest, SpectrumClaimsStayBalancedOverTheViewAndItsSheets) {
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+    show();
+    EXPECT_EQ(monitor->spectrumClients(), 1);
+    EXPECT_TRUE(monitor->spectrum().isEnabled());
+
+    view->openSheet(ScopeView::Sheet::spectrum);
+    QDialog* sheet = view->sheet(ScopeView::Sheet::spectrum);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return monitor->spectrumClients() == 2; }, 5000));
+    // The view leaves (another tab); the sheet keeps the analyser running.
+    view->hide();
+    EXPECT_EQ(monitor->spectrumClients(), 1);
+    EXPECT_TRUE(monitor->spectrum().isEnabled());
+    pressEscape(sheet);
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+    EXPECT_FALSE(monitor->spectrum().isEnabled());
+
+    // The other sheets claim nothing; leaving twice never goes below zero.
+    show();
+    for (ScopeView::Sheet s : {ScopeView::Sheet::transferCurve, ScopeView::Sheet::envelope}) {
+        view->openSheet(s);
+        ASSERT_TRUE(view->sheet(s));
+        EXPECT_EQ(monitor->spectrumClients(), 1);
+        pressEscape(view->sheet(s));
+    }
+    view->hide();
+    view->hide();
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+    view.reset();
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+}
+
+TEST_F(ScopeViewTest, SetToCurrentRoomOnlyWhileListening) {
+    show();
+    LinkButton* room = view->thresholdRow()->roomButton();
+    EXPECT_FALSE(room->isEnabled());
+    settings->setThresholdDb(-40);
+    view->thresholdRow()->setToCurrentRoom();
+    EXPECT_EQ(settings->thresholdDb(), -40);
+    monitor->start();
+    EXPECT_TRUE(room->isEnabled());
+    hear(-30);
+    QTest::mouseClick(room, Qt::LeftButton);
+    EXPECT_NEAR(settings->thresholdDb(), -26, 0.1);
+}
+
+TEST_F(ScopeViewTest, ATypedThresholdIsInTheReadoutsUnit) {
+    show();
+    EditableValue* field = view->thresholdRow()->field();
+    settings->setSplOffsetDb(100);
+    settings->setIsCalibrated(true);
+    settings->setThresholdDb(-30);
+    EXPECT_EQ(field->displayText(), "70 dB SPL");
+    field->beginEditing();
+    field->setText("75");
+    field->commit();
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -25);
+    // Clamped in the readout's unit: 120 dB SPL is 20 dBFS, held at 0.
+    field->beginEditing();
+    field->setText("120");
+    field->commit();
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), 0);
+    settings->setIsCalibrated(false);
+    field->beginEditing();
+    field->setText("-45");
+    field->commit();
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -45);
+}
+
+TEST_F(ScopeViewTest, RangeReadoutShowsTheHistorysSpan) {
+    show();
+    view->levelBlock()->refreshRange();
+    EXPECT_EQ(view->levelBlock()->rangeReadout(), "15 s  \u00B7  newest at right");
+}
+
+TEST_F(ScopeViewTest, ChoosingAPresetAppliesItAndChecksIt) {
+    show();
+    const Preset& preset = Preset::builtIn().back();
+    QMenu* menu = view->presetBar()->presetMenu();
+    QAction* chosen = nullptr;
+    for (QAction* group : menu->actions())
+        for (QAction* a : group->menu()->actions())
+            if (a->data().toString() == QString::fromStdString(preset.id)) chosen = a;
+    ASSERT_TRUE(chosen);
+    chosen->trigger();
+    EXPECT_TRUE(settings->matchesActivePreset());
+    EXPECT_EQ(settings->thresholdDb(), preset.thresholdDb);
+    QTest::qWait(0);
+    view->presetBar()->showSettings();
+    EXPECT_EQ(view->presetBar()->presetTitle(), QString::fromStdString(preset.name));
+    int checked = 0;
+    for (QAction* group : menu->actions())
+        for (QAction* a : group->menu()->actions()) checked += a->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(chosen->isChecked());
+
+    // Moving a setting away from the preset makes it "Custom" and unchecks it.
+    settings->setThresholdDb(preset.thresholdDb - 7);
+    view->presetBar()->showSettings();
+    EXPECT_EQ(view->presetBar()->presetTitle(), "Custom");
+    EXPECT_FALSE(chosen->isChecked());
+}
+
+TEST_F(ScopeViewTest, CutSlidersNeverCross) {
+    show();
+    settings->setDetectionFilterMode(DetectionFilterMode::custom);
+    settings->setSidechainHighpassHz(300);
+    settings->setSidechainLowpassHz(500);
+    emit view->spectrumColumn()->lowCut()->valueEdited(2000);
+    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 500 / 1.2);
+    emit view->spectrumColumn()->highCut()->valueEdited(300);
+    EXPECT_DOUBLE_EQ(settings->sidechainLowpassHz(), 500 / 1.2 * 1.2);
+    // Leaving custom hides the sliders but keeps the corners.
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    EXPECT_FALSE(view->spectrumColumn()->lowCut()->isVisible());
+    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 500 / 1.2);
+}
+
+TEST_F(ScopeViewTest, TestTheSignCallsTheService) {
+    show();
+    QTest::mouseClick(view->testButton(), Qt::LeftButton);
+    EXPECT_EQ(tests, 1);
+}
+
+}  // namespace
+}  // namespace hushnow

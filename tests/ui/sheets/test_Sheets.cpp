@@ -1,0 +1,155 @@
+#include "app/settings/Settings.h"
+#include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/sheets/BallisticsPreview.h"
+#include "app/ui/sheets/CornerPosts.h"
+#include "app/ui/sheets/EnvelopeSheet.h"
+#include "app/ui/sheets/SidechainCorners.h"
+#include "tests/support/TemporaryXdgHome.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace hushnow {
+namespace {
+
+TEST(SidechainCorners, PositionAndFrequencyAreInverse) {
+    EXPECT_DOUBLE_EQ(SidechainCorners::position(20, 600, 20, 20000), 0);
+    EXPECT_DOUBLE_EQ(SidechainCorners::position(20000, 600, 20, 20000), 600);
+    EXPECT_NEAR(SidechainCorners::position(632.456, 600, 20, 20000), 300, 1e-3);
+    EXPECT_NEAR(SidechainCorners::frequencyAt(SidechainCorners::position(3500, 600, 20, 20000), 600, 20, 20000), 3500,
+                1e-6);
+    // Off the axis: held to its ends.
+    EXPECT_DOUBLE_EQ(SidechainCorners::frequencyAt(-50, 600, 20, 20000), 20);
+    EXPECT_DOUBLE_EQ(SidechainCorners::frequencyAt(900, 600, 20, 20000), 20000);
+    // An axis not laid out yet has no width: no division by it.
+    EXPECT_EQ(SidechainCorners::position(1000, 0, 20, 20000), 0);
+    EXPECT_EQ(SidechainCorners::frequencyAt(10, 0, 20, 20000), 20);
+}
+
+TEST(SidechainCorners, MovedCornersKeepTheirBounds) {
+    struct Case {
+        const char* name;
+        double moved;
+        double other;
+        bool low;
+        double stored;
+    };
+    const Case cases[] = {
+        {"low cut to the far left", 5, 3500, true, 20},
+        {"low cut inside the band", 300, 3500, true, 300},
+        {"low cut onto the high cut", 3500, 3500, true, 3500 / 1.2},
+        {"low cut past the high cut", 9000, 3500, true, 3500 / 1.2},
+        {"high cut to the far right", 20000, 300, false, 18000},
+        {"high cut onto the low cut", 300, 300, false, 360},
+        {"high cut below the low cut", 100, 300, false, 360},
+        // Stored crossed by hand: each bound in turn, the last one wins.
+        {"low cut against a high cut under 24 Hz", 100, 20, true, 20 / 1.2},
+        {"high cut against a low cut over 15 kHz", 1000, 16000, false, 18000},
+    };
+    for (const Case& c : cases) {
+        const double got =
+            c.low ? SidechainCorners::lowCut(c.moved, c.other) : SidechainCorners::highCut(c.moved, c.other);
+        EXPECT_DOUBLE_EQ(got, c.stored) << c.name;
+    }
+}
+
+TEST(SidechainCorners, OneSectionPerTwelveDecibels) {
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(12), 1);
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(24), 2);
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(36), 3);
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(48), 4);
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(6), 1);
+    EXPECT_EQ(SidechainCorners::sectionsPerSide(96), 4);
+}
+
+class SheetTest : public TemporaryXdgHome {
+public:
+    void SetUp() override {
+        TemporaryXdgHome::SetUp();
+        settings = std::make_unique<Settings>(filePath("settings.json"));
+    }
+    void TearDown() override {
+        settings.reset();
+        TemporaryXdgHome::TearDown();
+    }
+    std::unique_ptr<Settings> settings;
+};
+
+TEST_F(SheetTest, DraggingAPostStoresItsBoundedCorner) {
+    CornerPosts posts(*settings, 20, 20000);
+    posts.resize(720, 320);
+    settings->setSidechainHighpassHz(300);
+    settings->setSidechainLowpassHz(3500);
+    posts.dragTo(CornerPosts::Post::lowCut, -40);
+    EXPECT_EQ(settings->sidechainHighpassHz(), 20);
+    posts.dragTo(CornerPosts::Post::lowCut, posts.postX(CornerPosts::Post::highCut) + 5);
+    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 3500 / 1.2);
+    posts.dragTo(CornerPosts::Post::highCut, 720);
+    EXPECT_EQ(settings->sidechainLowpassHz(), 18000);
+
+    // A real drag: a press on the high-cut post and a move of more than 10 pixels.
+    settings->setSidechainHighpassHz(300);
+    settings->setSidechainLowpassHz(3500);
+    const QPoint start(static_cast<int>(posts.postX(CornerPosts::Post::highCut)), 160);
+    QTest::mousePress(&posts, Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent small(QEvent::MouseMove, QPointF(start + QPoint(4, 0)), QPointF(start + QPoint(4, 0)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&posts, &small);
+    EXPECT_EQ(settings->sidechainLowpassHz(), 3500) << "under the drag distance";
+    const QPoint end(static_cast<int>(SidechainCorners::position(8000, 720, 20, 20000)), 160);
+    QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&posts, &move);
+    QTest::mouseRelease(&posts, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_NEAR(settings->sidechainLowpassHz(), 8000, 80);
+    EXPECT_EQ(settings->sidechainHighpassHz(), 300);
+}
+
+TEST_F(SheetTest, ThePreviewRunsItsSimulationOnlyWhenAnInputChanges) {
+    BallisticsPreview preview;
+    preview.resize(330, 200);
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The sign");
+    EXPECT_EQ(preview.runs(), 1);
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The sign");
+    QImage image(330, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int frame = 0; frame < 5; ++frame) {
+        QPainter p(&image);
+        preview.paint(p, image.size());
+    }
+    EXPECT_EQ(preview.runs(), 1);
+    // Another noun changes the sentence, not the simulation.
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The trigger");
+    EXPECT_EQ(preview.runs(), 1);
+    EXPECT_TRUE(preview.summary().startsWith("The trigger"));
+    settings->setAttackMs(settings->attackMs() + 1);
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The trigger");
+    EXPECT_EQ(preview.runs(), 2);
+}
+
+TEST_F(SheetTest, EnvelopeSheetEditsTheSettingsAndShowsTheVerdict) {
+    settings->setMode(DetectorMode::peak);
+    EnvelopeSheet sheet(*settings);
+    EXPECT_FALSE(sheet.row(EnvelopeSheet::Row::rmsWindow)->isVisibleTo(&sheet));
+    settings->setThresholdDb(-10);
+    EXPECT_EQ(sheet.verdictText(), "The sign would never trigger: your threshold is set louder than this test.");
+    settings->setThresholdDb(-60);
+    EXPECT_EQ(sheet.verdictText(), "The sign would never switch off: your threshold is quieter than an empty room.");
+
+    emit sheet.row(EnvelopeSheet::Row::release)->valueEdited(1200);
+    EXPECT_EQ(settings->releaseMs(), 1200);
+    sheet.modePicker()->setCurrentIndex(-1);
+    emit sheet.modePicker()->activated(1);
+    EXPECT_EQ(settings->mode(), DetectorMode::rms);
+    EXPECT_TRUE(sheet.row(EnvelopeSheet::Row::rmsWindow)->isVisibleTo(&sheet));
+}
+
+}  // namespace
+}  // namespace hushnow
