@@ -164,6 +164,8 @@ void threeProfiles() {
     ProfileRow* row = s.view().savedProfiles()->rows()[1];
     row->expandButton()->click();
     row->nameField()->setText("Laughing (back row)");
+    // Chairs scraping asked about after its bin was clicked.
+    s.view().savedProfiles()->rows()[2]->deleteButton()->click();
     // The pointer over the spectrum near 1 kHz.
     AuditionOverlay* overlay = s.view().liveMatch()->overlay();
     overlay->hover(overlay->width() * std::log10(1000.0 / 20) / 3);
