@@ -99,11 +99,11 @@ void SpectrumAnalyzer::append(const float* samples, int count) {
     }
     std::uint64_t at = before + static_cast<std::uint64_t>(skipped);
     const std::uint64_t end = at + static_cast<std::uint64_t>(count);
-    // Announced before the samples land, so a reader that sees any of them
-    // also sees that its window may be overwritten.
+    // Announced before the samples land, and each sample stored with
+    // release ordering (a plain store on x86), so a reader that sees any of
+    // them also sees that its window may be overwritten.
     writing_.store(end, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (int i = 0; i < count; ++i, ++at) ring_[at % ringSize].store(samples[i], std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i, ++at) ring_[at % ringSize].store(samples[i], std::memory_order_release);
     written_.store(end, std::memory_order_release);
 }
 
@@ -117,8 +117,7 @@ bool SpectrumAnalyzer::copyLatestWindow() {
         const int missing = static_cast<int>(fftSize - (end - start));
         std::fill_n(windowed_, missing, 0.0f);
         for (std::uint64_t k = start; k < end; ++k)
-            windowed_[missing + static_cast<int>(k - start)] = ring_[k % ringSize].load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+            windowed_[missing + static_cast<int>(k - start)] = ring_[k % ringSize].load(std::memory_order_acquire);
         // The writer overwrites slot k % ringSize when it writes sample
         // k + ringSize; the window is whole unless it got past start + ringSize.
         if (writing_.load(std::memory_order_relaxed) <= start + ringSize) return true;

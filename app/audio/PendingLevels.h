@@ -30,9 +30,10 @@ public:
     void publish(double envelopeDb, double rawEnvelopeDb, double peakDb) noexcept {
         const std::uint32_t s = sequence_.load(std::memory_order_relaxed);
         sequence_.store(s + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        envelopeDb_.store(envelopeDb, std::memory_order_relaxed);
-        rawEnvelopeDb_.store(rawEnvelopeDb, std::memory_order_relaxed);
+        // Release stores (plain stores on x86): a reader that sees either
+        // level also sees the odd count before it.
+        envelopeDb_.store(envelopeDb, std::memory_order_release);
+        rawEnvelopeDb_.store(rawEnvelopeDb, std::memory_order_release);
         sequence_.store(s + 2, std::memory_order_release);
 
         // Only the reader's exchange can come between the load and the swap,
@@ -50,9 +51,8 @@ public:
         for (;;) {
             const std::uint32_t before = sequence_.load(std::memory_order_acquire);
             if (before % 2 == 0) {
-                result.envelopeDb = envelopeDb_.load(std::memory_order_relaxed);
-                result.rawEnvelopeDb = rawEnvelopeDb_.load(std::memory_order_relaxed);
-                std::atomic_thread_fence(std::memory_order_acquire);
+                result.envelopeDb = envelopeDb_.load(std::memory_order_acquire);
+                result.rawEnvelopeDb = rawEnvelopeDb_.load(std::memory_order_acquire);
                 if (sequence_.load(std::memory_order_relaxed) == before) break;
             }
         }
