@@ -1,6 +1,8 @@
 #include "tools/hushnow-analyze/RecordingAnalysis.h"
 
 #include "app/audio/AudioMonitor.h"
+#include "app/history/LessonCsv.h"
+#include "app/history/LessonTally.h"
 #include "app/platform/AudioFileReader.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
@@ -94,7 +96,9 @@ std::optional<std::string> RecordingAnalysis::run(const RecordingAnalysisOptions
     std::vector<float*> channelPointers;
     for (auto& channel : channelSamples) channelPointers.push_back(channel.data());
 
-    std::fputs(header, out);
+    // A recording has no date: the summary's times stay empty.
+    LessonTally lesson(QDateTime(), 0, settings.thresholdDb(), settings.mode());
+    if (!options.summary) std::fputs(header, out);
     std::string row;
     std::int64_t framesDone = 0;
     std::int64_t nextTick = 1;
@@ -114,6 +118,12 @@ std::optional<std::string> RecordingAnalysis::run(const RecordingAnalysisOptions
             clock.set(time);
             monitor.pump();
             const LevelSnapshot& s = monitor.snapshot();
+            if (options.summary) {
+                lesson.tick(
+                    {time, s.envelopeDb, s.isOver, monitor.isTriggered(), settings.thresholdDb(), settings.mode()});
+                ++nextTick;
+                continue;
+            }
             row.clear();
             for (double value : {time, s.envelopeDb, s.rawEnvelopeDb, s.peakDb, s.peakHoldDb, s.gainReductionDb}) {
                 appendNumber(row, value);
@@ -126,6 +136,11 @@ std::optional<std::string> RecordingAnalysis::run(const RecordingAnalysisOptions
         }
     }
     monitor.stop();
+    if (options.summary) {
+        lesson.finish(static_cast<double>(framesDone) / format.sampleRate);
+        const QByteArray csv = LessonCsv::lessonListHeader() + LessonCsv::lessonRow(lesson.lesson());
+        std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), out);
+    }
 
     if (framesDone < reader.frameCount())
         return "cannot read " + options.recording + ": it ends after " + std::to_string(framesDone) + " of " +

@@ -14,6 +14,7 @@ struct RecordingAnalysisOptions {
     std::optional<std::string> presetId;                           // a built-in preset, applied first
     std::vector<std::pair<std::string, std::string>> assignments;  // preference key and text, in order
     std::optional<std::string> profilesFile;                       // a profiles.json to detect with
+    bool summary = false;  // the lesson summary (as the history keeps it) instead of the ticks
 };
 
 // Runs a recording through the monitor's own detection path and publishing
@@ -25,7 +26,9 @@ struct RecordingAnalysisOptions {
 //
 // Writes a CSV header and one row per tick:
 // time_s,envelope_db,raw_envelope_db,peak_db,peak_hold_db,gain_reduction_db,is_over,is_triggered
-// with six decimals and flags as 0 or 1. Needs a QCoreApplication.
+// with six decimals and flags as 0 or 1. With `summary`, the recording is
+// judged as one lesson instead: the lesson list's CSV header and one row.
+// Needs a QCoreApplication.
 struct RecordingAnalysis {
     static constexpr int bufferFrames = 512;
     static constexpr int ticksPerSecond = 30;

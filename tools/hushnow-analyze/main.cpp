@@ -12,11 +12,13 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: hushnow-analyze [--preset ID] [--set KEY=VALUE]... [--profiles FILE] RECORDING\n"
+    "usage: hushnow-analyze [--preset ID] [--set KEY=VALUE]... [--profiles FILE] [--summary] RECORDING\n"
     "Runs RECORDING through the detector and prints one CSV row per 1/30 s.\n"
     "  --preset ID        start from a built-in preset\n"
     "  --set KEY=VALUE    set a setting by its preference key (repeatable)\n"
-    "  --profiles FILE    detect with the trained profiles in FILE (a profiles.json)\n";
+    "  --profiles FILE    detect with the trained profiles in FILE (a profiles.json)\n"
+    "  --summary          instead, one row judging the recording as a lesson, with the\n"
+    "                     columns of the lesson history's export\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "hushnow-analyze: %s\n", message.c_str());
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
         if (argument == "--help" || argument == "-h") {
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (argument == "--summary") {
+            options.summary = true;
+            continue;
         }
         if (takesValue) {
             if (i + 1 >= argc) return fail(argument + " needs a value");
