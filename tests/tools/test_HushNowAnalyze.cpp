@@ -216,6 +216,45 @@ TEST_F(HushNowAnalyzeTest, APresetAndTrainedProfilesAreUsed) {
     EXPECT_NE(plain.out, trained.out);
 }
 
+// The summary judges the recording as the lesson history would: the same
+// time over the threshold and the same signs as the tick rows show.
+TEST_F(HushNowAnalyzeTest, SummaryIsTheLessonTheTicksDescribe) {
+    std::vector<float> samples = toneOnAndOff(48000, 2, 3, 4);
+    const std::vector<float> again = toneOnAndOff(48000, 6, 2, 3);
+    samples.insert(samples.end(), again.begin(), again.end());
+    writeWav(path("lesson.wav"), samples, 48000, 1);
+
+    const ToolRun ticks = analyze({path("lesson.wav")});
+    ASSERT_EQ(ticks.exitCode, 0) << ticks.err.toStdString();
+    int overTicks = 0, signs = 0;
+    bool wasTriggered = false;
+    const QStringList rows = ticks.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1);
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QLatin1Char(','));
+        overTicks += cells[6] == QLatin1String("1");
+        const bool triggered = cells[7] == QLatin1String("1");
+        signs += triggered && !wasTriggered;
+        wasTriggered = triggered;
+    }
+
+    const ToolRun summary = analyze({QStringLiteral("--summary"), path("lesson.wav")});
+    ASSERT_EQ(summary.exitCode, 0) << summary.err.toStdString();
+    const QStringList lines = summary.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0],
+              "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,"
+              "threshold_dbfs,detector");
+    const QStringList cells = lines[1].split(QLatin1Char(','));
+    ASSERT_EQ(cells.size(), 11);
+    EXPECT_EQ(cells[0], "");  // a recording has no place in the history and no date
+    EXPECT_EQ(cells[3], "20.0");
+    EXPECT_EQ(cells[4], QString::number(overTicks / 30.0, 'f', 1));
+    EXPECT_EQ(cells[5].toInt(), signs);
+    EXPECT_EQ(signs, 2);
+    EXPECT_EQ(cells[9], "-28.0");
+    EXPECT_EQ(cells[10], "rms");
+}
+
 TEST_F(HushNowAnalyzeTest, WhatItCannotUseIsOneLineOnStderrAndStatusTwo) {
     writeWav(path("tone.wav"), toneOnAndOff(48000, 0.1, 0.1, 0.1), 48000, 1);
     QFile text(path("notes.wav"));
