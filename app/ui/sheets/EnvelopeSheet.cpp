@@ -120,6 +120,9 @@ void EnvelopeSheet::showSettings() {
     row(Row::rmsWindow)->setVisible(mode == DetectorMode::rms);
     preview_->setInputs(BallisticsPreview::inputsFrom(settings_), QStringLiteral("The sign"));
     verdict_->setText(preview_->summary());
+    // The width is fixed, so the wrapping texts decide the height; a dialog
+    // does not raise its own minimum for them.
+    setMinimumHeight(layout()->totalHeightForWidth(sheetWidth));
     adjustSize();
 }
 
