@@ -151,6 +151,9 @@ void AudioOutput::selectOutputDevice(const std::optional<QString>& uid) {
 }
 
 void AudioOutput::routeTo(std::uint32_t deviceId) {
+    // Already there (pass-through starting on the device it plays on): no
+    // restart, no gap.
+    if (routedDevice_ == deviceId && !restartTimer_.isActive()) return;
     const bool wasStarted = started_;
     if (wasStarted) {
         engine_->stop();
@@ -158,6 +161,8 @@ void AudioOutput::routeTo(std::uint32_t deviceId) {
     }
     if (const int status = engine_->setOutputDevice(deviceId); status != 0)
         Diagnostics::log(QStringLiteral("could not select output device: %1").arg(status));
+    else
+        routedDevice_ = deviceId;
     if (isPassingThrough()) ring_.reset();  // the new device starts at the target latency
     // A device that failed is left behind: the new one is tried at once.
     if (wasStarted || restartTimer_.isActive()) {

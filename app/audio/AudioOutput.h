@@ -149,6 +149,7 @@ private:
 
     std::optional<QString> problem_;
     QTimer restartTimer_;
+    std::optional<std::uint32_t> routedDevice_;  // what the engine was last pointed at
     int restartDelayMs_ = firstRestartDelayMs;
 
     std::atomic<double> targetFrequency_{440};

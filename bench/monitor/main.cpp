@@ -127,6 +127,9 @@ void runMonitor(benchmark::State& state, const std::function<void(Settings&, Aud
         output.setPassingThrough(true);
     }
 
+    // The settings reach the detection path as they would after an event.
+    monitor.flushDetectorParameters();
+
     StereoSignal signal;
     // Past the first buffers, which grow the work areas and prime the ring.
     for (int i = 0; i < 64; ++i) monitor.process(signal.view());
