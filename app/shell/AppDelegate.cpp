@@ -2,6 +2,8 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
+#include "app/audio/CalibrationWatchdog.h"
+#include "app/audio/DeviceWatch.h"
 #include "app/history/LessonRecorder.h"
 #include "app/history/LessonStore.h"
 #include "app/overlay/OverlayController.h"
@@ -46,6 +48,10 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       lessons_(std::make_unique<LessonStore>()),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
       chime_(std::move(services.chime)) {
+    if (services.deviceWatcher) {
+        deviceWatch_ = std::make_unique<DeviceWatch>(std::move(services.deviceWatcher));
+        calibrationWatchdog_ = std::make_unique<CalibrationWatchdog>(settings_, *deviceWatch_);
+    }
     cpuTimer_.setInterval(cpuLogIntervalMs);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });
     noTrayGrace_.setSingleShot(true);
@@ -383,7 +389,7 @@ void AppDelegate::createMainWindow() {
                                                [self] {
                                                    if (self) self->flashOverlay();
                                                },
-                                               lessons_.get()});
+                                               lessons_.get(), deviceWatch_.get(), calibrationWatchdog_.get()});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
     mainWindow_->restoreFrame();
     mainWindow_->setKeepOnClose([self] { return self && self->keepMainWindowOnClose(); });

@@ -22,6 +22,8 @@ namespace hushnow {
 class AppNavigation;
 class AudioMonitor;
 class AudioOutput;
+class CalibrationWatchdog;
+class DeviceWatch;
 class HotKey;
 class LessonRecorder;
 class LessonStore;
@@ -143,6 +145,9 @@ private:
     // The lesson history, recorded from the monitor while it listens.
     std::unique_ptr<LessonStore> lessons_;
     std::unique_ptr<LessonRecorder> recorder_;
+    // Null when the services bring no device watcher (tests).
+    std::unique_ptr<DeviceWatch> deviceWatch_;
+    std::unique_ptr<CalibrationWatchdog> calibrationWatchdog_;
     std::unique_ptr<Chime> chime_;  // handed to the sign at launch
     std::unique_ptr<OverlayController> overlay_;
     std::unique_ptr<StatusItem> statusItem_;

@@ -21,6 +21,7 @@ AppServices AppServices::system(const std::optional<QString>& audioFile) {
         nullptr,
         LaunchAtLogin(),
         [] { QCoreApplication::quit(); },
+        AudioPlatform::makeDeviceWatcher(),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/overlay/Chime.h"
 #include "app/platform/AudioDeviceService.h"
+#include "app/platform/AudioDeviceWatcher.h"
 #include "app/platform/CaptureEngine.h"
 #include "app/platform/Clock.h"
 #include "app/platform/LaunchAtLogin.h"
@@ -31,6 +32,10 @@ struct AppServices {
     std::unique_ptr<Chime> chime;           // the desktop's event sound when null
     LaunchAtLogin loginItem;
     std::function<void()> quit;  // ends the event loop
+    // The sound server's device events, followed for the whole run so that a
+    // changed microphone or volume marks calibrated readouts everywhere;
+    // without one the Settings tab follows the devices while it exists.
+    std::unique_ptr<AudioDeviceWatcher> deviceWatcher;
 
     // The user's settings, the sound server (or, with `audioFile`, that file
     // as the microphone), the system's clock and services.

@@ -52,7 +52,7 @@ QWidget* MainView::makePage(MainTab tab) {
             return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
         case MainTab::settings:
             return new SettingsView({services_.settings, services_.monitor, services_.navigation, services_.output,
-                                     services_.loginItem, nullptr, nullptr});
+                                     services_.loginItem, services_.devices, services_.calibrationWatchdog});
         case MainTab::history:
             return services_.lessons ? new HistoryView(*services_.lessons, services_.settings) : new QWidget;
     }

@@ -13,6 +13,8 @@ namespace hushnow {
 class AppNavigation;
 class AudioMonitor;
 class AudioOutput;
+class CalibrationWatchdog;
+class DeviceWatch;
 class LaunchAtLogin;
 class LessonStore;
 class Settings;
@@ -28,6 +30,10 @@ struct MainViewServices {
     std::function<void()> testOverlay;
     // The lesson history the History tab shows; without one the tab stays empty.
     LessonStore* lessons = nullptr;
+    // The application's live device lists and calibration watchdog; the
+    // Settings tab makes its own when these are absent.
+    DeviceWatch* devices = nullptr;
+    CalibrationWatchdog* calibrationWatchdog = nullptr;
 };
 
 // The main window's content: one page per tab, the tab shown always the

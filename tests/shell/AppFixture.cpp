@@ -57,6 +57,7 @@ AppDelegate& AppFixture::make(LaunchOptions options) {
         nullptr,
         LaunchAtLogin(),
         [this] { ++quitRequests; },
+        nullptr,
     };
     app_ = std::make_unique<AppDelegate>(std::move(services), std::move(options));
     return *app_;

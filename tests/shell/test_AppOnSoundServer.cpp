@@ -46,7 +46,8 @@ protected:
                              dataHome() + QStringLiteral("/HushNow"),
                              nullptr,
                              LaunchAtLogin(),
-                             [] {}};
+                             [] {},
+                             nullptr};
         LaunchOptions options;
         options.listen = true;
         app = std::make_unique<AppDelegate>(std::move(services), options);

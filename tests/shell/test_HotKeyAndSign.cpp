@@ -75,7 +75,8 @@ TEST_F(HotKeyAndSign, WithoutTheHotKeyEverythingElseStillWorks) {
                          dataHome() + QStringLiteral("/HushNow"),
                          nullptr,
                          LaunchAtLogin(),
-                         [] {}};
+                         [] {},
+                         nullptr};
     AppDelegate second(std::move(services), {});
     second.applicationDidFinishLaunching();
     EXPECT_EQ(second.hotKey(), nullptr);

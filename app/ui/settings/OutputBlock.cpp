@@ -77,6 +77,7 @@ OutputBlock::OutputBlock(Settings& settings, AudioMonitor& monitor, AudioOutput&
     connect(&settings_, &Settings::outputDeviceUIDChanged, this, &OutputBlock::refillPicker);
     connect(&settings_, &Settings::inputDeviceUIDChanged, this, &OutputBlock::refreshStatus);
     connect(&devices_, &DeviceWatch::devicesChanged, this, &OutputBlock::refillPicker);
+    connect(&output_, &AudioOutput::problemChanged, this, &OutputBlock::refreshStatus);
     connect(&devices_, &DeviceWatch::defaultDevicesChanged, this, &OutputBlock::refreshStatus);
     refillPicker();
 }
@@ -148,7 +149,10 @@ void OutputBlock::refreshStatus() {
     const int underruns = ring.underruns();
     dropouts_->setText(dropoutLine(underruns));
     dropouts_->setVisible(underruns >= 1);
-    problem_->setVisible(false);
+    // The engine restarts pass-through itself after a failure; meanwhile say why nothing is heard.
+    const std::optional<QString>& problem = output_.problem();
+    problem_->setText(problem.value_or(QString()));
+    problem_->setVisible(problem.has_value());
 }
 
 }  // namespace hushnow

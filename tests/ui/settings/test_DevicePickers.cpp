@@ -174,6 +174,18 @@ TEST_F(DevicePickersTest, TheStatusLinesShowLatencyAndDropouts) {
     EXPECT_FALSE(outputBlock->dropoutText()->isVisibleTo(view.get()));
 }
 
+TEST_F(DevicePickersTest, AFailedOutputIsSaidInTheOutputLineUntilItPlaysAgain) {
+    settings->setProcessAudio(true);
+    output->setPassingThrough(true);
+    ASSERT_TRUE(playback.failure);
+    playback.failure("the device went away");
+    EXPECT_TRUE(outputBlock->problemText()->isVisibleTo(view.get()));
+    EXPECT_TRUE(outputBlock->problemText()->text().contains(QStringLiteral("the device went away")));
+
+    output->setPassingThrough(false);
+    EXPECT_FALSE(outputBlock->problemText()->isVisibleTo(view.get()));
+}
+
 TEST_F(DevicePickersTest, ListeningToTheMonitorOfTheChosenOutputWarnsOfFeedback) {
     classroom();
     settings->setInputDeviceUID(QStringLiteral("speakers.monitor"));
