@@ -5,12 +5,15 @@
 #include "dsp/CompressorCurve.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace hushnow {
 namespace {
 
 constexpr double silenceDb = -120;
+// Where a running maximum starts: the quietest chunk reads -140 dB, below silenceDb.
+constexpr double noPeakDb = -std::numeric_limits<double>::infinity();
 constexpr double fallbackSampleRate = 48000;
 
 }  // namespace
@@ -67,7 +70,7 @@ void DetectionPath::process(const AudioBufferView& buffer, PassthroughRing* ring
     const auto weights = weights_.read();
 
     PieceLevels levels{silenceDb, silenceDb, silenceDb};
-    double peakDb = silenceDb;
+    double peakDb = noPeakDb;
     const int maxPiece = static_cast<int>(mono_.size());
     for (int offset = 0; offset < buffer.frameCount; offset += maxPiece) {
         const int frames = std::min(maxPiece, buffer.frameCount - offset);
@@ -137,7 +140,7 @@ DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& bu
 
     EnvelopeFollower::Levels detector{silenceDb, silenceDb};
     EnvelopeFollower::Levels raw{silenceDb, silenceDb};
-    double peakDb = silenceDb;
+    double peakDb = noPeakDb;
     for (int at = 0; at < frames; at += chunkFrames) {
         const int count = std::min(chunkFrames, frames - at);
         float* chunk = samples + at;

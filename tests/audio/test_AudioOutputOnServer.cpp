@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -122,13 +124,21 @@ TEST_F(AudioOutputOnServer, PassThroughPlaysTheRingOnTheChosenSinkOnly) {
     output.startIfNeeded();
     ASSERT_TRUE(output.isStarted());
     const auto signal = sine(440, 0.3, 1.5);
-    output.ring().write(signal.data(), static_cast<int>(signal.size()));
     output.setPassingThrough(true);
+    // Fed as the capture side feeds it, a block at a time near the target
+    // fill: a whole backlog at once would be dropped as a stall's.
+    PassthroughRing& ring = output.ring();
+    const int block = 2048;
+    for (std::size_t at = 0; at < signal.size(); at += block) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ring.availableFrames() < ring.targetFill(); }, 5000));
+        const int frames = static_cast<int>(std::min<std::size_t>(block, signal.size() - at));
+        ring.write(signal.data() + at, frames);
+    }
     ASSERT_TRUE(hearSoundEnd());
 
     const auto left = heard.channel(0);
     const auto [begin, end] = soundingSpan(left);
-    EXPECT_NEAR(double(end - begin) / rate, 1.5, 0.1);
+    ASSERT_NEAR(double(end - begin) / rate, 1.5, 0.1);
     const std::size_t from = begin + std::size_t(0.2 * rate);
     EXPECT_NEAR(test::rmsDb(left.data() + from, std::size_t(rate)), test::sineRmsDb(0.3), 0.3);
     EXPECT_NEAR(test::rmsDb(heard.channel(1).data() + from, std::size_t(rate)), test::sineRmsDb(0.3), 0.3);

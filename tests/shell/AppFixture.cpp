@@ -39,7 +39,8 @@ AppDelegate& AppFixture::make(LaunchOptions options) {
     if (app_) {
         quit();
         app_.reset();
-        // A relaunch reads the settings afresh.
+        // A relaunch reads the settings afresh, once the last run has written them.
+        settings_.reset();
         settings_ = std::make_unique<Settings>(settingsFile());
     }
     // A new run starts with a fresh microphone and speaker.

@@ -72,7 +72,10 @@ TEST_P(OpeningTheMainWindow, ShowsItOnTheTabAskedForAndLeavesTheTray) {
     EXPECT_EQ(app.activationPolicy(), ActivationPolicy::regular);
     EXPECT_FALSE(app.popover()->isShown());
     EXPECT_FALSE(app.navigation().isPopoverShown());
-    EXPECT_EQ(app.monitor().spectrumClients(), 0);
+    // The Home and Train tabs draw a spectrum while shown; Settings does not.
+    const int spectrumViews = GetParam().tab == MainTab::settings ? 0 : 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.monitor().spectrumClients() == spectrumViews; }, 2000))
+        << app.monitor().spectrumClients();
     EXPECT_EQ(app.navigation().selectedTab(), GetParam().tab);
     EXPECT_EQ(window->view()->tabs()->currentIndex(), static_cast<int>(GetParam().tab));
     // Still so once the delayed assignments have run.

@@ -145,7 +145,8 @@ TEST_F(StatusReadout, ShowsTheLevelInPlaceOfTheSymbolOnlyWhileListening) {
     EXPECT_EQ(item.lastStatusSymbol(), QStringLiteral("ear"));
     EXPECT_TRUE(item.lastStatusTitle().isEmpty());
     EXPECT_TRUE(item.shownNumber().isEmpty());
-    EXPECT_EQ(item.tooltip(), tooltipTitle);
+    // The tooltip takes its new text a moment later, as it does every change.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.tooltip() == tooltipTitle; }, 2000)) << item.tooltip().toStdString();
 }
 
 struct ReadoutTextCase {

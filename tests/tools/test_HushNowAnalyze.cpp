@@ -89,8 +89,8 @@ std::vector<Row> expectedRows(const std::vector<float>& x, double rate, double t
     const long total = static_cast<long>(x.size());
     while (done < total) {
         const long end = std::min(done + 512, total);
+        // The peak is the largest sample since the previous tick.
         for (long chunk = done; chunk < end; chunk += 256) {
-            peak = 0;
             for (long i = chunk; i < std::min(chunk + 256, end); ++i) {
                 const double v = std::fabs(double(x[static_cast<std::size_t>(i)]));
                 peak = std::max(peak, v);
@@ -105,6 +105,7 @@ std::vector<Row> expectedRows(const std::vector<float>& x, double rate, double t
             row.time = now;
             row.envelope = row.raw = db(envelope);
             row.peak = db(peak);
+            peak = 0;
             if (hold < row.peak || now - holdStamp > 1.5) {
                 hold = row.peak;
                 holdStamp = now;
