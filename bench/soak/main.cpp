@@ -133,9 +133,11 @@ int main(int argc, char** argv) {
         const double t0 = static_cast<double>(b) * frames / sampleRate;
         if (t0 - lessonStart >= lessonSeconds) {
             ++lessons;
-            if (lessons == 1)
+            // The first lesson starts from a silent detector, every later one
+            // from the end of the one before: the second is the reference.
+            if (lessons == 2)
                 firstLesson = thisLesson;
-            else if (thisLesson == firstLesson)
+            else if (lessons > 2 && thisLesson == firstLesson)
                 ++exactLessons;
             thisLesson.clear();
             lessonStart += lessonSeconds;
@@ -172,8 +174,8 @@ int main(int argc, char** argv) {
         }
     }
     monitor.stop();
-    std::printf("lessons: %ld, after the first %ld, triggering exactly as the first: %ld (changes per lesson: %zu)\n",
-                lessons, lessons - 1, exactLessons, firstLesson.size());
+    std::printf("lessons: %ld, after the second %ld, triggering exactly as the second: %ld (changes per lesson: %zu)\n",
+                lessons, lessons - 2, exactLessons, firstLesson.size());
     std::printf("NaN bursts: %ld; resident memory after the first minute %ld KiB, highest %ld KiB, growth %ld KiB\n",
                 nanBursts, firstMinuteKiB, highestKiB, highestKiB - firstMinuteKiB);
     return 0;
