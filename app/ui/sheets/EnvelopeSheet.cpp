@@ -8,9 +8,9 @@
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
 #include "app/ui/sheets/BallisticsPreview.h"
+#include "app/ui/sheets/SheetHeader.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace hushnow {
@@ -53,16 +53,7 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new TextLabel(QStringLiteral("Envelope and ballistics"), TextStyle::title3);
-    title->setStyle(TextStyle::title3, QFont::DemiBold);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    header->addWidget(done);
-    stack->addLayout(header);
+    stack->addLayout(sheetHeader(this, QStringLiteral("Envelope and ballistics")));
 
     preview_->setFixedHeight(previewHeight);
     stack->addWidget(preview_);

@@ -12,10 +12,10 @@
 #include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/sheets/CornerPosts.h"
 #include "app/ui/sheets/SidechainCorners.h"
+#include "app/ui/sheets/SheetHeader.h"
 #include "dsp/DetectionFilter.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -59,16 +59,7 @@ SpectrumSheet::SpectrumSheet(Settings& settings, AudioMonitor& monitor, double m
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new TextLabel(QStringLiteral("Spectrum and detection circuit"), TextStyle::title3);
-    title->setStyle(TextStyle::title3, QFont::DemiBold);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    header->addWidget(done);
-    stack->addLayout(header);
+    stack->addLayout(sheetHeader(this, QStringLiteral("Spectrum and detection circuit")));
 
     // The posts lie over the graph, the same size.
     graph_->setFixedHeight(graphHeight);

@@ -7,10 +7,10 @@
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/graphs/TransferCurveView.h"
 #include "app/ui/controls/ValueFormats.h"
+#include "app/ui/sheets/SheetHeader.h"
 #include "dsp/CompressorCurve.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,16 +59,7 @@ TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelo
     stack->setContentsMargins(padding, padding, padding, padding);
     stack->setSpacing(16);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new TextLabel(QStringLiteral("Transfer curve"), TextStyle::title3);
-    title->setStyle(TextStyle::title3, QFont::DemiBold);
-    header->addWidget(title);
-    header->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    header->addWidget(done);
-    stack->addLayout(header);
+    stack->addLayout(sheetHeader(this, QStringLiteral("Transfer curve")));
 
     auto* live = new QVBoxLayout;
     live->setSpacing(12);
