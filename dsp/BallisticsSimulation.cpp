@@ -1,5 +1,7 @@
 #include "dsp/BallisticsSimulation.h"
 
+#include "dsp/HoldTiming.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -115,7 +117,7 @@ BallisticsSimulation::Result BallisticsSimulation::run(const Inputs& in) {
             if (!overSince) overSince = t;
             result.longestOverSeconds = std::max(result.longestOverSeconds, t - *overSince);
             result.reachedThreshold = true;
-            if (!triggered && (t - *overSince) * 1000 >= in.holdOnMs) {
+            if (!triggered && holdElapsed(*overSince, t, in.holdOnMs)) {
                 triggered = true;
                 result.showSeconds = t;
                 // A clear before this show belongs to an earlier one.
@@ -124,7 +126,7 @@ BallisticsSimulation::Result BallisticsSimulation::run(const Inputs& in) {
         } else {
             overSince.reset();
             if (!underSince) underSince = t;
-            if (triggered && (t - *underSince) * 1000 >= in.holdOffMs) {
+            if (triggered && holdElapsed(*underSince, t, in.holdOffMs)) {
                 triggered = false;
                 result.clearSeconds = t;
             }

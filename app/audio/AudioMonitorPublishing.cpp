@@ -4,6 +4,7 @@
 
 #include "app/settings/Settings.h"
 #include "dsp/CompressorCurve.h"
+#include "dsp/HoldTiming.h"
 
 namespace hushnow {
 namespace {
@@ -46,12 +47,12 @@ void AudioMonitor::pump() {
         underThresholdSince_.reset();
         if (!overThresholdSince_) overThresholdSince_ = now;
         s.overSince = overThresholdSince_;
-        if (!isTriggered_ && (now - *overThresholdSince_) * 1000 >= settings_.holdOnMs()) setIsTriggered(true);
+        if (!isTriggered_ && holdElapsed(*overThresholdSince_, now, settings_.holdOnMs())) setIsTriggered(true);
     } else {
         overThresholdSince_.reset();
         s.overSince.reset();
         if (!underThresholdSince_) underThresholdSince_ = now;
-        if (isTriggered_ && (now - *underThresholdSince_) * 1000 >= settings_.holdOffMs()) setIsTriggered(false);
+        if (isTriggered_ && holdElapsed(*underThresholdSince_, now, settings_.holdOffMs())) setIsTriggered(false);
     }
 
     const double makeupDb = settings_.autoMakeup() ? settings_.automaticMakeupDb() : settings_.makeupGainDb();

@@ -125,9 +125,17 @@ int main(int argc, char** argv) {
     long lessons = 0, exactLessons = 0, nanBursts = 0;
     long firstMinuteKiB = 0, highestKiB = 0;
     const long totalBuffers = static_cast<long>(hours * 3600 * sampleRate / frames);
-    double nextTick = 1.0 / 30;
+    // Ticks are counted in samples (1,600 at 48 kHz), so every lesson sees
+    // the same ticks against the same buffers however long the run.
+    constexpr long samplesPerTick = static_cast<long>(sampleRate) / 30;
+    long nextTick = 1;
     double lessonStart = 0;
 
+    const auto printHour = [&](long hour, long rss) {
+        std::printf("%4ld  %7ld  %7zu  %8zu  %11d  %16ld\n", hour, rss, monitor.history().snapshot().size(),
+                    monitor.profiles().profiles().size(), output.ring().availableFrames(),
+                    monitor.detectionPath().rejectedBuffers());
+    };
     std::printf("hour  rss_kib  history  profiles  ring_frames  rejected_buffers\n");
     for (long b = 0; b < totalBuffers; ++b) {
         const double t0 = static_cast<double>(b) * frames / sampleRate;
@@ -153,25 +161,29 @@ int main(int argc, char** argv) {
         input.deliver(AudioBufferView{channels, 1, frames, sampleRate});
         output.ring().read(played.data(), frames);
         clock.set(t0 + frames / sampleRate);
-        while (nextTick <= clock.now()) {
+        while (nextTick * samplesPerTick <= (b + 1) * frames) {
             monitor.pump();
             if (monitor.isTriggered() != lastTriggered) {
                 lastTriggered = monitor.isTriggered();
-                // Rounded to the tick, so equal lessons compare equal.
-                thisLesson.push_back(std::round((nextTick - lessonStart) * 30));
+                thisLesson.push_back(static_cast<double>(nextTick) - std::round(lessonStart * 30));
             }
-            nextTick += 1.0 / 30;
+            ++nextTick;
         }
         const long minute = static_cast<long>(t0 / 60);
         if (b > 0 && static_cast<long>((b - 1) * frames / sampleRate / 60) != minute) {
             const long rss = residentKiB();
             if (minute == 1) firstMinuteKiB = rss;
             if (minute >= 1) highestKiB = std::max(highestKiB, rss);
-            if (minute % 60 == 0)
-                std::printf("%4ld  %7ld  %7zu  %8zu  %11d  %16ld\n", minute / 60, rss,
-                            monitor.history().snapshot().size(), monitor.profiles().profiles().size(),
-                            output.ring().availableFrames(), monitor.detectionPath().rejectedBuffers());
+            if (minute % 60 == 0) printHour(minute / 60, rss);
         }
+    }
+    // The run's last hour and lesson end with the loop.
+    const long endMinute = static_cast<long>(totalBuffers * frames / sampleRate / 60);
+    if (endMinute % 60 == 0 && endMinute > 0) printHour(endMinute / 60, residentKiB());
+    highestKiB = std::max(highestKiB, residentKiB());
+    if (totalBuffers * frames / sampleRate - lessonStart >= lessonSeconds) {
+        ++lessons;
+        if (lessons > 2 && thisLesson == firstLesson) ++exactLessons;
     }
     monitor.stop();
     std::printf("lessons: %ld, after the second %ld, triggering exactly as the second: %ld (changes per lesson: %zu)\n",

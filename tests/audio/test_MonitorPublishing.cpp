@@ -81,6 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
         // A tick on the other side of a hold that is not up changes nothing.
         HoldCase{"short bursts never trigger", 100, 0, "oouoouoouoo", "00000000000"}));
 
+// The real tick is 1/30 s, which a clock cannot hold exactly: summed up an
+// hour into a run, 45 ticks measure a hair under 1.5 s. The holds must still
+// end on the 45th tick, or equal loud stretches trigger a tick apart.
+TEST_F(MonitorPublishing, HoldsThatAreWholeTicksEndOnTheirTickOnAnInexactClock) {
+    settings->setHoldOnMs(1500);
+    settings->setHoldOffMs(3000);
+    double now = 3600;
+    const auto tickRoom = [&](char room) {
+        TestSignal signal = TestSignal::constant(room == 'o' ? 0.5f : 0.001f);
+        feed(signal);
+        now += 1.0 / 30;
+        tickAt(now);
+        return monitor->isTriggered() ? '1' : '0';
+    };
+    std::string states;
+    for (int k = 0; k < 46; ++k) states += tickRoom('o');
+    for (int k = 0; k < 91; ++k) states += tickRoom('u');
+    EXPECT_EQ(states, std::string(45, '0') + std::string(91, '1') + "0");
+}
+
 TEST_F(MonitorPublishing, TheHookIsCalledOncePerChange) {
     run("oooouuuoooouu");
     EXPECT_EQ(hookCalls, (std::vector<bool>{true, false, true, false}));
