@@ -1,0 +1,230 @@
+// The Home tab: what one refresh of the scope view costs at the size of the
+// main window (every graph it redraws on its 50 ms clock, then the status
+// bar on its own), and what the step-response preview costs when one of its
+// inputs changes.
+#include "app/audio/AudioMonitor.h"
+#include "app/platform/Clock.h"
+#include "app/platform/FakeMicrophonePermission.h"
+#include "app/platform/SimulatedCaptureEngine.h"
+#include "app/settings/Settings.h"
+#include "app/ui/home/ScopeStatusBar.h"
+#include "app/ui/home/ScopeView.h"
+#include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/sheets/BallisticsPreview.h"
+#include "dsp/BallisticsSimulation.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using namespace hushnow;
+
+class NoDevices final : public AudioDeviceService {
+public:
+    std::vector<AudioDeviceRecord> devices() override { return {}; }
+    std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
+    std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
+    std::optional<std::string> lastError() const override { return std::nullopt; }
+};
+
+// A monitor fed by hand with a talking room whose loudness swells over and
+// under the threshold; hear() feeds it the next 1/30 s and publishes, as one
+// tick of the running monitor does, so every call brings a new snapshot, a
+// new history sample and new spectrum input.
+struct TalkingRoom {
+    QTemporaryDir folder;
+    Settings settings{folder.filePath("settings.json")};
+    FakeMicrophonePermission permission;
+    NoDevices devices;
+    ManualClock clock;
+    AudioMonitor monitor{settings,   std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})),
+                         permission, devices,
+                         clock,      folder.filePath("profiles")};
+    AppNavigation navigation;
+    std::vector<float> buffer = std::vector<float>(1600);
+    long tick = 0;
+    long sampleIndex = 0;
+
+    TalkingRoom() {
+        settings.setDetectionFilterMode(DetectionFilterMode::voice);
+        settings.setThresholdDb(-28);
+        navigation.setSelectedTab(MainTab::home);
+        // A full history, as after 15 s of listening.
+        for (int i = 0; i < LevelHistory::monitorCapacity; ++i) hear();
+    }
+
+    double levelDb() const {
+        const double phase = 2 * std::numbers::pi * static_cast<double>(tick) / LevelHistory::monitorCapacity;
+        return -40 + 16 * std::sin(phase * 1.3 - 1.2) + 5 * std::sin(phase * 11) + 2 * std::sin(tick * 1.7);
+    }
+
+    void hear() {
+        const double amplitude = std::pow(10.0, levelDb() / 20);
+        ++tick;
+        for (float& x : buffer) {
+            const double t = static_cast<double>(sampleIndex++) / 48000;
+            x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
+                                                0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
+                                                0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
+        }
+        float* channels[] = {buffer.data()};
+        monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
+        clock.advance(1.0 / 30);
+        monitor.pump();
+    }
+};
+
+// Layout passes (a layout request handled by any widget) and paint events
+// with the pixels they cover, as the event loop delivers them.
+class EventCount final : public QObject {
+public:
+    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    long layouts = 0;
+    long paints = 0;
+    double paintedPixels = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            ++layouts;
+        } else if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                paintedPixels += static_cast<double>(r.width()) * r.height();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The scope view shown at 1040 x 860 on the offscreen platform (a real
+// backing store, so updates turn into paint events as on screen). Its own
+// clocks are left idle: the benchmark drives the ticks.
+struct ShownScope {
+    explicit ShownScope(TalkingRoom& room) : view(room.settings, room.monitor, room.navigation, {}) {
+        view.resize(1040, 860);
+        view.show();
+        QCoreApplication::processEvents();
+        view.refreshGraphs();
+        view.statusBar()->refresh();
+        QCoreApplication::processEvents();
+    }
+    ~ShownScope() { view.hide(); }
+
+    ScopeView view;
+};
+
+void reportCounts(benchmark::State& state, const EventCount& count) {
+    const auto perTick = [](double n) { return benchmark::Counter(n, benchmark::Counter::kAvgIterations); };
+    state.counters["layouts"] = perTick(static_cast<double>(count.layouts));
+    state.counters["paints"] = perTick(static_cast<double>(count.paints));
+    state.counters["kpx"] = perTick(count.paintedPixels / 1000);
+}
+
+// One 50 ms graph tick with a new snapshot each time: the monitor publishes,
+// the level strip (or waveform), the transfer curve's dot, the spectrum with
+// its band meters (analysis included) and the room marker over the envelope
+// preview take it, and the event loop lays out and paints what changed.
+// "paints" and "kpx" say how much was really repainted per tick.
+void ScopeGraphTick(benchmark::State& state) {
+    TalkingRoom room;
+    room.settings.setShowWaveform(state.range(0) == 1);
+    ShownScope scope(room);
+    EventCount count;
+    for (auto _ : state) {
+        room.hear();
+        scope.view.refreshGraphs();
+        QCoreApplication::processEvents();
+    }
+    reportCounts(state, count);
+    state.SetLabel(state.range(0) == 1 ? "waveform" : "level");
+}
+BENCHMARK(ScopeGraphTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One status-bar tick (1/15 s) with a new snapshot: room level, status line,
+// the three readouts, the level and gain-reduction meters.
+void ScopeStatusTick(benchmark::State& state) {
+    TalkingRoom room;
+    ShownScope scope(room);
+    EventCount count;
+    for (auto _ : state) {
+        room.hear();
+        scope.view.statusBar()->refresh();
+        QCoreApplication::processEvents();
+    }
+    reportCounts(state, count);
+}
+BENCHMARK(ScopeStatusTick)->Unit(benchmark::kMillisecond);
+
+// The whole view painted from scratch at 1040 x 860, as when the tab opens.
+void ScopeWholePaint(benchmark::State& state) {
+    TalkingRoom room;
+    ShownScope scope(room);
+    QImage image(scope.view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) scope.view.render(&image);
+}
+BENCHMARK(ScopeWholePaint)->Unit(benchmark::kMillisecond);
+
+// Settings whose simulated length is 4 s (the shortest) and 16 s (the
+// longest: release 3000 ms, hide after 10000 ms).
+BallisticsSimulation::Inputs ballistics(bool longest) {
+    BallisticsSimulation::Inputs in;
+    in.mode = DetectorMode::rms;
+    in.attackMs = 50;
+    in.releaseMs = longest ? 3000 : 500;
+    in.holdOffMs = longest ? 10000 : 0;
+    return in;
+}
+
+// The simulation alone, alternating the attack so no run can be skipped.
+void BallisticsRun(benchmark::State& state) {
+    BallisticsSimulation::Inputs in = ballistics(state.range(0) == 1);
+    for (auto _ : state) {
+        in.attackMs = in.attackMs == 50 ? 51 : 50;
+        benchmark::DoNotOptimize(BallisticsSimulation::run(in));
+    }
+    state.SetLabel(QStringLiteral("%1 s").arg(BallisticsSimulation::lengthSeconds(in)).toStdString());
+}
+BENCHMARK(BallisticsRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What the preview does when one input changes, as when a slider moves:
+// the simulation, the verdict, and the repaint at the envelope column's size.
+void BallisticsPreviewChange(benchmark::State& state) {
+    BallisticsPreview preview;
+    preview.resize(330, 190);
+    BallisticsSimulation::Inputs in = ballistics(state.range(0) == 1);
+    QImage image(preview.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        in.attackMs = in.attackMs == 50 ? 51 : 50;
+        preview.setInputs(in, QStringLiteral("The sign"));
+        benchmark::DoNotOptimize(preview.summary());
+        preview.render(&image);
+    }
+    state.counters["runs"] =
+        benchmark::Counter(static_cast<double>(preview.runs()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BallisticsPreviewChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
