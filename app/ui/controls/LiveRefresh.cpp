@@ -3,8 +3,6 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace hushnow {
 
 LiveRefresh::LiveRefresh(QWidget* view, std::chrono::milliseconds fastPeriod, std::function<void()> tick)
@@ -35,7 +33,6 @@ void LiveRefresh::reschedule() {
         publisher_ = {};
     }
     paced_ = false;
-    owedMs_ = 0;
     timer_.start(period());
     // Coming on screen shows the current state at once rather than one period late.
     if (fast && !wasFast && tick_) tick_();
@@ -47,22 +44,16 @@ void LiveRefresh::publisherTicked() {
         // The publisher's ticks take over from the clock, which now only
         // watches for them to stop.
         paced_ = true;
-        owedMs_ = static_cast<double>(fastPeriod_.count());
+        pacer_.restart();
     }
     timer_.start(2 * fastPeriod_ + std::chrono::milliseconds(static_cast<int>(publisherPeriodMs_)));
-    owedMs_ += publisherPeriodMs_;
-    // Due once a period has passed (within a millisecond of rounding), so a
-    // 50 ms period on 33.3 ms ticks refreshes on two ticks out of three.
-    if (owedMs_ + 1 < static_cast<double>(fastPeriod_.count())) return;
-    owedMs_ = std::max(0.0, owedMs_ - static_cast<double>(fastPeriod_.count()));
-    if (tick_) tick_();
+    if (pacer_.tick() && tick_) tick_();
 }
 
 void LiveRefresh::timerFired() {
     if (paced_) {
         // The publisher has gone quiet: back to the clock.
         paced_ = false;
-        owedMs_ = 0;
         timer_.start(period());
     }
     if (tick_) tick_();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/controls/TickPacer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -35,6 +37,7 @@ public:
             return connect(publisher, signal, this, &LiveRefresh::publisherTicked);
         };
         publisherPeriodMs_ = 1000.0 / ticksPerSecond;
+        pacer_ = TickPacer(static_cast<double>(fastPeriod_.count()), publisherPeriodMs_);
         reschedule();
     }
 
@@ -62,7 +65,7 @@ private:
     std::function<QMetaObject::Connection()> connectPublisher_;
     QMetaObject::Connection publisher_;
     double publisherPeriodMs_ = 0;
-    double owedMs_ = 0;  // time since the last refresh, in publisher ticks
+    TickPacer pacer_{1, 1};
     bool paced_ = false;
 };
 

@@ -1,45 +1,37 @@
 #pragma once
 
 #include <QEasingCurve>
-#include <QElapsedTimer>
-#include <QTimer>
+#include <QVariantAnimation>
 
 #include <functional>
 
 namespace hushnow {
 
-// A glide from one value to another over a fixed time, shown at the
-// refreshes of the view that owns it rather than by an animation clock of its
-// own: each refresh moves it on (step()), and it stops when it arrives. So a
-// live view that refreshes 20 times a second wakes the program 20 times a
-// second, not 60. Should the refreshes stop while it is still under way, one
-// last timer brings it to the end.
+// A glide from one value to another over a fixed time, set off by a view's
+// refresh and moved on by Qt's animation clock, so it moves smoothly at the
+// display's rate. The clock runs only while something glides: a glide stops
+// when it arrives, and a move too small to see is shown at once rather than
+// glided, so in a steady room the clock rests between refreshes.
 class RefreshGlide {
 public:
     // `show` is called with each new value.
     RefreshGlide(int durationMs, QEasingCurve::Type easing, std::function<void(double)> show);
 
-    // Sets off from `from` towards `to`, showing `from` now.
+    // Sets off from `from` towards `to`, showing `from` now. With `to` equal
+    // to `from`, or no time to glide in, shows `to` at once.
     void start(double from, double to);
-    // Moves on to where the glide stands now and shows it; nothing once arrived.
-    void step();
     // Arrives at once.
     void finish();
 
-    bool isMoving() const { return moving_; }
+    bool isMoving() const { return animation_.state() == QAbstractAnimation::Running; }
     double target() const { return to_; }
     // Where it stands now, whether or not that has been shown yet.
     double valueNow() const;
 
 private:
-    int durationMs_;
-    QEasingCurve curve_;
     std::function<void(double)> show_;
-    QElapsedTimer clock_;
-    QTimer lastStep_;
-    double from_ = 0;
+    QVariantAnimation animation_;
     double to_ = 0;
-    bool moving_ = false;
 };
 
 }  // namespace hushnow

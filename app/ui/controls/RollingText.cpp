@@ -64,10 +64,7 @@ bool RollingText::rollsUp(const QString& from, const QString& to) {
 }
 
 void RollingText::setText(const QString& text) {
-    if (text == to_) {
-        roll_.step();
-        return;
-    }
+    if (text == to_) return;
     const bool sizeChanges = text.size() != to_.size();
     from_ = to_;
     to_ = text;

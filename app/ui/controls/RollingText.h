@@ -16,9 +16,7 @@ namespace hushnow {
 // meet even when the text grows or shrinks by a sign or a digit. Meant for a
 // fixed-width font, where each character has its own cell.
 //
-// The roll moves on with the owner's refreshes (setText with a new text or
-// the same one again) rather than on an animation clock of its own, and
-// stops when it arrives.
+// A roll moves at the display's rate and stops when it arrives.
 class RollingText : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE setProgress)
@@ -38,8 +36,7 @@ public:
     static bool rollsUp(const QString& from, const QString& to);
 
     QString text() const { return to_; }
-    // Shows a new text; it rolls in only while the readout is on screen. The
-    // same text again moves a roll under way on.
+    // Shows a new text; it rolls in only while the readout is on screen.
     void setText(const QString& text);
     void setColorRole(ThemeColor role);
     ThemeColor colorRole() const { return role_; }

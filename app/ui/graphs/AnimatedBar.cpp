@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hushnow {
 namespace {
@@ -26,15 +27,15 @@ void AnimatedBar::setShownFraction(double fraction) {
 }
 
 void AnimatedBar::glideTo(double fraction) {
+    if (fraction == glide_.target() && (glide_.isMoving() || fraction == shownFraction_)) return;
     const double from = glide_.isMoving() ? glide_.valueNow() : shownFraction_;
-    if (!isVisible()) {
+    const double pixels = std::abs(fraction - from) * width() * devicePixelRatioF();
+    if (!isVisible() || pixels < 1) {
         glide_.start(fraction, fraction);
         return;
     }
     glide_.start(from, fraction);
 }
-
-void AnimatedBar::stepGlide() { glide_.step(); }
 
 void AnimatedBar::paintTrack(QPainter& painter) const {
     QPainterPath track;

@@ -11,10 +11,9 @@ class QRectF;
 namespace hushnow {
 
 // A rounded bar over a track whose filled fraction glides to each new value:
-// what the level meter and the gain-reduction meter share. The glide moves
-// on with the owner's refreshes (a new value, or the same one again), so it
-// costs no animation clock and stops when it arrives; off screen the bar
-// takes a new value at once.
+// what the level meter and the gain-reduction meter share. The glide stops
+// when it arrives; a move of less than a pixel, or any move off screen, is
+// shown at once, so a steady level keeps no animation running.
 class AnimatedBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double shownFraction READ shownFraction WRITE setShownFraction)
@@ -28,8 +27,6 @@ protected:
 
     // Starts a linear glide from where the bar stands now to `fraction`.
     void glideTo(double fraction);
-    // A refresh that brought no new value: the glide moves on.
-    void stepGlide();
     // Paints the track over the whole widget.
     void paintTrack(QPainter& painter) const;
     // Fills `rect` (the filled part) with the track's rounding.

@@ -23,10 +23,7 @@ double GainReductionMeter::fraction(double grDb, double maxDb) {
 }
 
 void GainReductionMeter::setReduction(double grDb, double maxDb) {
-    if (grDb == grDb_ && maxDb == maxDb_) {
-        stepGlide();
-        return;
-    }
+    if (grDb == grDb_ && maxDb == maxDb_) return;
     grDb_ = grDb;
     maxDb_ = maxDb;
     glideTo(fraction(grDb_, maxDb_));

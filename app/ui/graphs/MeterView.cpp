@@ -40,10 +40,7 @@ void MeterView::setLevels(double levelDb, double peakHoldDb, double thresholdDb,
     peakHoldDb_ = peakHoldDb;
     thresholdDb_ = thresholdDb;
     floorDb_ = floorDb;
-    if (levelMoved)
-        glideTo(fraction(levelDb_, floorDb_));
-    else
-        stepGlide();
+    if (levelMoved) glideTo(fraction(levelDb_, floorDb_));
     if (marksMoved) update();
 }
 

@@ -72,10 +72,9 @@ TEST(BandMetersRowFrame, WithoutAFrameEveryValueIsSilent) {
 namespace hushnow {
 namespace {
 
-// The glide moves on with the refreshes (the same levels again) and stops
-// when it arrives; without refreshes, one last step still brings it there;
-// off screen a new level shows at once.
-TEST(MeterGlide, MovesOnWithTheRefreshesAndStopsWhenItArrives) {
+// On screen a new level glides there by itself and the glide stops when it
+// arrives; a move of less than a pixel, or any move off screen, shows at once.
+TEST(MeterGlide, GlidesOnScreenAndStopsWhenItArrives) {
     MeterView meter;
     meter.resize(300, 12);
     meter.setLevels(-30, -20, -28, -60);
@@ -87,13 +86,17 @@ TEST(MeterGlide, MovesOnWithTheRefreshesAndStopsWhenItArrives) {
     meter.setLevels(-15, -20, -28, -60);
     EXPECT_TRUE(meter.isGliding());
     EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.5);  // sets off from where it was
-    QTest::qWait(80);
-    meter.setLevels(-15, -20, -28, -60);  // a refresh with nothing new
-    EXPECT_FALSE(meter.isGliding());
+    meter.setLevels(-15, -20, -28, -60);           // the same level again does not set off anew
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !meter.isGliding(); }, 5000));
     EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.75);
 
+    meter.setLevels(-15.1, -20, -28, -60);  // half a pixel on 300
+    EXPECT_FALSE(meter.isGliding());
+    EXPECT_DOUBLE_EQ(meter.shownFraction(), 44.9 / 60);
+
+    meter.hide();
     meter.setLevels(-45, -20, -28, -60);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !meter.isGliding(); }, 5000));
+    EXPECT_FALSE(meter.isGliding());
     EXPECT_DOUBLE_EQ(meter.shownFraction(), 0.25);
 }
 
