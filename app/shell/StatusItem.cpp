@@ -23,6 +23,7 @@ StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* paren
       monitor_(monitor),
       tray_(std::make_unique<QSystemTrayIcon>()),
       colorScheme_(std::make_unique<DesktopColorScheme>()),
+      pacer_(readoutIntervalMs, AudioMonitor::publishingIntervalMs),
       // Qt makes the same test, once, when it picks the kind of tray icon.
       exportsMenu_(TrayWatcher::statusNotifierHostRegistered(QDBusConnection::sessionBus())) {
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &StatusItem::onActivated);
@@ -31,7 +32,22 @@ StatusItem::StatusItem(Settings& settings, AudioMonitor& monitor, QObject* paren
         refresh();
     });
     readoutTimer_.setInterval(readoutIntervalMs);
-    connect(&readoutTimer_, &QTimer::timeout, this, &StatusItem::refresh);
+    connect(&readoutTimer_, &QTimer::timeout, this, &StatusItem::onReadoutTimer);
+    connect(&monitor_, &AudioMonitor::published, this, &StatusItem::onPublished);
+    trayLookTimer_.setTimerType(Qt::VeryCoarseTimer);
+    connect(&trayLookTimer_, &QTimer::timeout, this, &StatusItem::lookAtTray);
+    // A screen coming, going or changing may move the tray or change its scale.
+    const auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &StatusItem::lookAtTraySoon);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &StatusItem::lookAtTraySoon);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        lookAtTraySoon();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &StatusItem::lookAtTraySoon);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &StatusItem::lookAtTraySoon);
     tooltipTimer_.setSingleShot(true);
     connect(&tooltipTimer_, &QTimer::timeout, this, &StatusItem::applyTooltip);
 }
@@ -41,9 +57,38 @@ StatusItem::~StatusItem() = default;
 void StatusItem::show() {
     refresh();
     tray_->show();
+    lookAtTraySoon();
 }
 
-void StatusItem::startReadoutTimer() { readoutTimer_.start(); }
+void StatusItem::startReadoutTimer() {
+    followingTicks_ = false;
+    readoutTimer_.start(readoutIntervalMs);
+}
+
+void StatusItem::onPublished() {
+    if (!readoutTimer_.isActive()) return;  // not started, or stopped
+    if (!followingTicks_) {
+        followingTicks_ = true;
+        pacer_.restart();
+    }
+    // The timer now only notices the ticks stopping (the monitor paused).
+    readoutTimer_.start(2 * readoutIntervalMs + AudioMonitor::publishingIntervalMs);
+    if (pacer_.tick()) refresh();
+}
+
+void StatusItem::onReadoutTimer() {
+    if (followingTicks_) {
+        followingTicks_ = false;
+        readoutTimer_.start(readoutIntervalMs);
+    }
+    refresh();
+}
+
+void StatusItem::lookAtTraySoon() {
+    unchangedLooks_ = 0;
+    trayLookTimer_.start(trayLookSettlingMs);
+    QTimer::singleShot(0, this, &StatusItem::lookAtTray);
+}
 
 QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
     switch (status.kind()) {
@@ -80,12 +125,6 @@ bool StatusItem::isInTray() const { return QSystemTrayIcon::isSystemTrayAvailabl
 QRect StatusItem::geometry() const { return tray_->geometry(); }
 
 void StatusItem::refresh() {
-    // The tray may take the icon in (or move it) some time after it is
-    // shown; finding where it is asks the X server, so not at every tick.
-    if (++refreshesSinceLook_ >= 8) {
-        refreshesSinceLook_ = 0;
-        lookAtTray();
-    }
     const QString symbol = symbolName(monitor_.status(), monitor_.isTriggered());
     bool symbolChanged = false;
     if (symbol != lastStatusSymbol_) {
@@ -118,9 +157,8 @@ void StatusItem::refresh() {
         const QString number = StatusIcon::compactNumber(*readout);
         if (number != shownNumber_ || overChanged) {
             shownNumber_ = number;
-            const QRect square = tray_->geometry();
-            const int side = square.isEmpty() ? 0 : std::min(square.width(), square.height());
-            install(StatusIcon::number(number, isOver ? overInk() : ink(), side, devicePixelRatio()));
+            const int side = iconPlace_.isEmpty() ? 0 : std::min(iconPlace_.width(), iconPlace_.height());
+            install(StatusIcon::number(number, isOver ? overInk() : ink(), side, iconPixelRatio_));
         }
         setTooltip(tooltipTitle() + QLatin1Char('\n') + readout->trimmed());
         return;
@@ -180,8 +218,7 @@ QColor StatusItem::overInk() const {
     return Theme::color(ThemeColor::red, lightTray_ ? Theme::lightPalette() : Theme::darkPalette());
 }
 
-double StatusItem::devicePixelRatio() const {
-    const QRect icon = tray_->geometry();
+double StatusItem::devicePixelRatio(const QRect& icon) {
     QScreen* screen = icon.isEmpty() ? nullptr : QGuiApplication::screenAt(icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
@@ -202,6 +239,19 @@ void StatusItem::lookAtTray() {
     // Only an X11 tray says where the icon is, and only there can the
     // screen be read; elsewhere the desktop's colour scheme tells.
     const QRect icon = tray_->geometry();
+    const double pixelRatio = devicePixelRatio(icon);
+    if (icon != iconPlace_ || pixelRatio != iconPixelRatio_) {
+        // The number is drawn for the icon's size and scale: again, with the
+        // next refresh.
+        iconPlace_ = icon;
+        iconPixelRatio_ = pixelRatio;
+        shownNumber_.clear();
+        lastStatusTitle_.clear();
+        unchangedLooks_ = 0;
+        trayLookTimer_.start(trayLookSettlingMs);
+    } else if (++unchangedLooks_ == 5) {
+        trayLookTimer_.start(trayLookSettledMs);
+    }
     if (icon.isEmpty() || !tray_->isVisible()) {
         sampledAt_ = QRect();  // a tray that comes back may look different
         followColorScheme();

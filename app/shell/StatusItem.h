@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/audio/MonitorStatus.h"
+#include "app/ui/controls/TickPacer.h"
 
 #include <QIcon>
 #include <QObject>
@@ -29,12 +30,19 @@ class Settings;
 //
 // refresh() runs eight times a second and on every change of the monitor's
 // status, its trigger and the readout switch; it compares with what it last
-// drew and draws only what changed. Main thread only.
+// drew and draws only what changed. While the monitor publishes, the eight
+// refreshes come right after its publishing ticks (about one in four) rather
+// than on a clock of their own; the readout timer then only watches for the
+// ticks to stop. Main thread only.
 class StatusItem : public QObject {
     Q_OBJECT
 public:
     static constexpr int readoutIntervalMs = 125;
     static constexpr int tooltipIntervalMs = 400;
+    // How often the tray is looked at while the icon's place may still be
+    // settling (after show(), a new screen or a moved icon), and after that.
+    static constexpr int trayLookSettlingMs = 1000;
+    static constexpr int trayLookSettledMs = 10000;
 
     StatusItem(Settings& settings, AudioMonitor& monitor, QObject* parent = nullptr);
     ~StatusItem() override;
@@ -62,10 +70,12 @@ public:
     void setExportedMenu(QMenu* menu);
 
     // Looks at the tray behind the icon, where it has been placed, and draws
-    // in dark ink on a light tray, in light ink on a dark one. refresh() does
-    // it once a second until the icon's place stops changing. Where the tray
-    // gives no place (StatusNotifierItem trays), the desktop's colour scheme
-    // decides: light ink for a dark scheme, dark ink for a light one.
+    // in dark ink on a light tray, in light ink on a dark one. Asking where
+    // the icon is goes to the X server, so it is done on a slow timer of its
+    // own: once a second until the icon's place has stayed the same for a few
+    // seconds, then every ten seconds, and at once when screens change. Where
+    // the tray gives no place (StatusNotifierItem trays), the desktop's colour
+    // scheme decides: light ink for a dark scheme, dark ink for a light one.
     void lookAtTray();
     bool isTrayLight() const { return lightTray_; }
 
@@ -89,6 +99,8 @@ public:
     int titlesBuilt() const { return titlesBuilt_; }
     int iconsInstalled() const { return iconsInstalled_; }
     bool isReadoutTimerActive() const { return readoutTimer_.isActive(); }
+    // Whether the refreshes now follow the monitor's publishing ticks.
+    bool isFollowingTicks() const { return followingTicks_; }
 
 signals:
     // A left click (or anything but a right click) on the icon.
@@ -98,20 +110,27 @@ signals:
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void onPublished();
+    void onReadoutTimer();
+    void lookAtTraySoon();
     void install(const QIcon& icon);
     void setTooltip(const QString& text);
     void applyTooltip();
     QColor ink() const;
     QColor overInk() const;
     void followColorScheme();
-    // The pixel ratio of the screen the icon is on.
-    double devicePixelRatio() const;
+    // The pixel ratio of the screen at `icon` (the primary screen's for none).
+    static double devicePixelRatio(const QRect& icon);
 
     Settings& settings_;
     AudioMonitor& monitor_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<DesktopColorScheme> colorScheme_;
     QTimer readoutTimer_;
+    TickPacer pacer_;
+    bool followingTicks_ = false;
+    QTimer trayLookTimer_;
+    int unchangedLooks_ = 0;
     // The tooltip changes at most once per tooltipIntervalMs for a new readout.
     QTimer tooltipTimer_;
     QString pendingTooltip_;
@@ -123,8 +142,9 @@ private:
     bool lastStatusOver_ = false;
 
     bool lightTray_ = false;  // dark ink then; trays are dark until seen otherwise
-    QRect sampledAt_;         // where the icon was when the tray was last looked at
-    int refreshesSinceLook_ = 0;
+    QRect sampledAt_;         // where the icon was when the tray's colour was last read
+    QRect iconPlace_;         // where the icon was at the last look
+    double iconPixelRatio_ = 1;
     std::optional<QIcon> symbolImage_;  // the current symbol, or none when it cannot be drawn
     QIcon icon_;                        // what the tray shows now
     QString shownNumber_;
