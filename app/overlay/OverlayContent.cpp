@@ -21,6 +21,13 @@ QColor OverlayContent::backdropColor(double tint, double opacity) {
                             static_cast<float>(0.07 - 0.01 * e), static_cast<float>(alpha));
 }
 
+double OverlayContent::steppedTint(double tint, double shownTint) {
+    const double t = std::isnan(tint) ? 0 : std::clamp(tint, 0.0, 1.0);
+    const double stepped = std::round(t * tintSteps) / tintSteps;
+    if (shownTint < 0 || std::abs(t - shownTint) >= 0.75 / tintSteps) return stepped;
+    return shownTint;
+}
+
 ThemeColor OverlayContent::levelColor(double envelopeDb, double thresholdDb) {
     const double over = envelopeDb - thresholdDb;
     if (over > 6) return ThemeColor::red;

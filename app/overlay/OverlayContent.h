@@ -53,6 +53,13 @@ struct OverlayContent {
     // The backdrop at `tint`: from (0.05, 0.05, 0.07) to (0.62, 0.04, 0.06)
     // in sRGB, at `opacity`.
     static QColor backdropColor(double tint, double opacity);
+    // The tint the backdrop shows for `tint` while it shows `shownTint`
+    // (negative for none yet): whole steps of 1/tintSteps, each about three
+    // levels of red out of 255, too small to see, so that a level wavering in
+    // a loud room does not repaint the whole display at every refresh. The
+    // shown step stays until the tint has moved most of a step away from it.
+    static double steppedTint(double tint, double shownTint);
+    static constexpr int tintSteps = 48;
     // Red more than 6 dB over the threshold, orange over it, green otherwise.
     static ThemeColor levelColor(double envelopeDb, double thresholdDb);
 

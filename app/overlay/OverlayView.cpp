@@ -45,6 +45,7 @@ OverlayView::OverlayView(Settings& settings, OverlaySource source, const Clock& 
 void OverlayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     shownAt_ = clock_.now();
+    shownTint_ = -1;
     shown_.reset();
     shownIsFresh_ = false;
     timer_.start();
@@ -108,7 +109,8 @@ OverlayView::Frame OverlayView::frameAt(double now) {
     tint_.setTarget(f.content.tint, now);
     // Compared as the backing store holds it: a glide step too small to
     // change a pixel changes nothing.
-    f.backdrop = QColor::fromRgba(OverlayContent::backdropColor(tint_.value(now), f.content.backdropOpacity).rgba());
+    shownTint_ = OverlayContent::steppedTint(tint_.value(now), shownTint_);
+    f.backdrop = QColor::fromRgba(OverlayContent::backdropColor(shownTint_, f.content.backdropOpacity).rgba());
     f.handScale = BreathingPulse::scale(now - shownAt_);
     if (f.content.readout) {
         reductionFill_.setTarget(f.content.level, now);

@@ -24,8 +24,8 @@ class Settings;
 // hint. The monitor does not announce its snapshots, so while on screen the
 // view polls it 15 times a second and redraws what changed since the last
 // refresh: the hand as it breathes, a text whose words changed, a bar that
-// moved, and the whole display only when the backdrop's colour changed. Off
-// screen it does nothing.
+// moved, and the whole display only when the backdrop's colour changed (in
+// steps too small to see). Off screen it does nothing.
 class OverlayView : public QWidget {
     Q_OBJECT
 
@@ -77,6 +77,7 @@ private:
 
     // Colour and bar changes glide rather than jump.
     LinearTransition tint_{0.12};
+    double shownTint_ = -1;
     LinearTransition reductionFill_{0.1};
     LinearTransition levelFill_{0.05};
 

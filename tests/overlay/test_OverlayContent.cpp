@@ -48,6 +48,34 @@ TEST_F(OverlayContentTest, BackdropReddensWithTheReductionUpTo18Db) {
     }
 }
 
+// The backdrop's tint moves in steps too small to see, and a tint wavering
+// within a step of what is shown keeps it (no full repaint for it); the ends
+// are reached exactly.
+TEST(BackdropTint, MovesInStepsAndKeepsTheShownStepThroughSmallWavers) {
+    constexpr double step = 1.0 / OverlayContent::tintSteps;
+    struct Case {
+        double tint, shown, expected;
+    };
+    const Case cases[] = {
+        {0.3, -1, std::round(0.3 / step) * step},        // nothing shown yet: the nearest step
+        {10 * step + 0.4 * step, 10 * step, 10 * step},  // a waver up
+        {10 * step - 0.6 * step, 10 * step, 10 * step},  // a waver down
+        {10 * step + 0.8 * step, 10 * step, 11 * step},  // most of a step: the next
+        {0.5, 10 * step, 24 * step},                     // far away: the nearest step at once
+        {0, step, 0},
+        {1, 1 - step, 1},
+        {std::nan(""), 3 * step, 0},
+        {1.7, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tint << " showing " << c.shown);
+        EXPECT_NEAR(OverlayContent::steppedTint(c.tint, c.shown), c.expected, 1e-12);
+    }
+    // A step is at most three levels of red out of 255.
+    const QColor a = OverlayContent::backdropColor(10 * step, 1), b = OverlayContent::backdropColor(11 * step, 1);
+    EXPECT_LE(std::abs(a.red() - b.red()), 3);
+}
+
 TEST_F(OverlayContentTest, OpacityAppliesToTheBackdropOnly) {
     settings.setOverlayOpacity(0);
     const OverlayContent content = OverlayContent::make(settings, snapshot(-10, 9));
