@@ -116,6 +116,9 @@ InputSection::InputSection(Settings& settings, AudioMonitor& monitor, AudioOutpu
 
     meterRefresh_ = new LiveRefresh(signal_, meterPeriod, [this] { signal_->refresh(); });
     calibrationRefresh_ = new LiveRefresh(calibration_, calibrationPeriod, [this] { calibration_->refresh(); });
+    // Both show what the monitor publishes: they refresh right after its ticks.
+    for (LiveRefresh* refresh : {meterRefresh_, calibrationRefresh_})
+        refresh->followTicks(&monitor_, &AudioMonitor::published, 1000.0 / AudioMonitor::publishingIntervalMs);
 
     refillInputs();
     refreshWeighting();

@@ -73,6 +73,9 @@ TrainView::TrainView(Settings& settings, AudioMonitor& monitor, AppNavigation& n
 
     recorderRefresh_ = new LiveRefresh(this, recorderPeriod, [this] { recorder_->tick(); });
     matchRefresh_ = new LiveRefresh(this, matchPeriod, [this] { liveMatch_->refresh(); });
+    // Both show what the monitor publishes: they refresh right after its ticks.
+    for (LiveRefresh* refresh : {recorderRefresh_, matchRefresh_})
+        refresh->followTicks(&monitor, &AudioMonitor::published, 1000.0 / AudioMonitor::publishingIntervalMs);
     recorderRefresh_->setLive(false);
     matchRefresh_->setLive(false);
 
