@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QSessionManager>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -47,6 +48,11 @@ int main(int argc, char* argv[]) {
     if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
 
     QApplication app(argc, argv);
+    // Qt's raster engine hands any fill of more than about a hundred spans to
+    // the global thread pool, one job per 64 spans, and waits for them: for
+    // the small areas HushNow repaints, waking the workers costs several
+    // times the fill. One worker takes every job of a fill in one wake-up.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The autostart entry is the one way HushNow starts at login; a session
     // manager restoring it as well would start a second one.
     const auto neverRestart = [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); };
