@@ -51,6 +51,7 @@ void PassthroughRing::applyRequest() {
     if (discardUpTo > readPos) read_.store(discardUpTo, std::memory_order_release);
     primed_ = false;
     underruns_.store(0, std::memory_order_relaxed);
+    drops_.store(0, std::memory_order_relaxed);
 }
 
 void PassthroughRing::write(const float* samples, int count) {
@@ -98,6 +99,7 @@ void PassthroughRing::read(float* into, int count) {
     if (held > 2 * target && held - count > target) drop = held - count - target;
     copyOut(r + static_cast<std::uint64_t>(drop), into, count);
     if (drop > 0) {
+        drops_.fetch_add(1, std::memory_order_relaxed);
         const int fade = std::min(crossfadeFrames, count);
         for (int i = 0; i < fade; ++i) {
             const auto at =
@@ -126,6 +128,11 @@ double PassthroughRing::latencyMs(double sampleRate) const {
 int PassthroughRing::underruns() const {
     if (request_.load(std::memory_order_acquire) & pendingBit) return 0;
     return underruns_.load(std::memory_order_relaxed);
+}
+
+int PassthroughRing::drops() const {
+    if (request_.load(std::memory_order_acquire) & pendingBit) return 0;
+    return drops_.load(std::memory_order_relaxed);
 }
 
 int PassthroughRing::targetFill() const {

@@ -53,8 +53,13 @@ public:
     double latencyMs(double sampleRate) const;
     // Underruns since the last reset or configure.
     int underruns() const;
+    // Drops back to the target since the last reset or configure.
+    int drops() const;
     // The fill the ring primes to and drops back to.
     int targetFill() const;
+    // Whether reads play what is held, rather than silence while the ring
+    // fills to its target. Consumer side only.
+    bool primed() const { return primed_; }
 
 private:
     // A request packs, in one word so it is seen whole: the new target + 1
@@ -80,6 +85,7 @@ private:
     // Written by the consumer only (atomic so other threads may look).
     std::atomic<int> targetFill_;
     std::atomic<int> underruns_{0};
+    std::atomic<int> drops_{0};
     bool primed_ = false;  // consumer only
 };
 

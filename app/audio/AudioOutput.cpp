@@ -305,21 +305,24 @@ const float* AudioOutput::pullPassthrough(int frames) {
     const double inRate = passthroughRate_.load(std::memory_order_relaxed);
     const double outRate = sampleRate_.load(std::memory_order_relaxed);
     if (resamplerResetPending_.load(std::memory_order_relaxed) &&
-        resamplerResetPending_.exchange(false, std::memory_order_acquire) && resampler_)
-        src_reset(static_cast<SRC_STATE*>(resampler_.get()));
+        resamplerResetPending_.exchange(false, std::memory_order_acquire)) {
+        if (resampler_) src_reset(static_cast<SRC_STATE*>(resampler_.get()));
+        steering_.reset();
+    }
 
-    if (!resampler_ || !(inRate > 0) || inRate == outRate) {
+    // Two devices at the same nominal rate still run on two clocks, so the
+    // resampler steers them too; only a rate not yet known plays unchanged.
+    if (!resampler_ || !(inRate > 0) || !(outRate > 0)) {
         ring_.read(out, frames);
         return out;
     }
-    // Steered by the fill: a ring fuller than its target is played a little
-    // faster (up to 1 %, a sixth of a semitone) and an emptier one slower,
-    // so it settles at the target whatever the two clocks do.
-    const int target = ring_.targetFill();
-    const int held = ring_.availableFrames();
-    const double off = target > 0 ? static_cast<double>(held - target) / target : 0.0;
-    const double correction = std::clamp(0.01 * off, -0.01, 0.01);
-    resampleInto(out, frames, outRate / inRate * (1.0 - correction));
+    // Steered by the fill, so the ring settles at its target whatever the
+    // two clocks do, at the captured pitch.
+    // Not while it fills up from empty: that is no drift to learn.
+    if (!ring_.primed()) steering_.reset();
+    const double faster =
+        ring_.primed() ? steering_.update(ring_.availableFrames(), ring_.targetFill(), frames, outRate) : 0.0;
+    resampleInto(out, frames, outRate / inRate / (1.0 + faster));
     return out;
 }
 

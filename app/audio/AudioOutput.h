@@ -4,6 +4,7 @@
 #include "app/platform/AudioDeviceService.h"
 #include "app/platform/AudioPlatform.h"
 #include "app/platform/PlaybackEngine.h"
+#include "dsp/FillSteering.h"
 #include "dsp/PassthroughRing.h"
 #include "dsp/ToneShape.h"
 
@@ -29,9 +30,10 @@ namespace hushnow {
 // rate) are atomics; the generator and resampler state belong to the output
 // thread alone.
 //
-// Pass-through plays the microphone at its own rate: when the output device
-// runs at another, the output thread resamples, with the ratio steered by the
-// ring's fill so that the two devices' clocks drifting apart is absorbed too.
+// Pass-through plays the microphone at its own rate: the output thread
+// resamples from the capture rate to the output's, with the ratio steered by
+// the ring's fill so that the two devices' clocks drifting apart (at equal
+// nominal rates too) is absorbed.
 // When the engine fails while passing through, it is started again after a
 // back-off (0.5 s, doubling up to 30 s), and problem() says so meanwhile.
 class AudioOutput : public QObject {
@@ -165,6 +167,7 @@ private:
         void operator()(void* state) const;
     };
     std::unique_ptr<void, ResamplerDeleter> resampler_;  // libsamplerate's SRC_STATE
+    FillSteering steering_;
     double phase_ = 0;
     double currentAmplitude_ = 0;
     double currentFrequency_ = 440;
