@@ -25,8 +25,14 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun analyze(const QStringList& arguments) {
+ToolRun analyze(const QStringList& arguments, const QString& locale = {}) {
     QProcess process;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        environment.insert(QStringLiteral("LANG"), locale);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(HUSHNOW_ANALYZE), arguments);
     ToolRun run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) return run;
@@ -191,6 +197,23 @@ TEST_F(HushNowAnalyzeTest, ATonePrintsWhatTheDetectorDefinitionGives) {
         EXPECT_TRUE(everTriggered);
         EXPECT_FALSE(expected.back().triggered);
     }
+}
+
+// Qt takes the process locale from the user's; in a decimal-comma locale
+// the numbers read from --set and written to the table must not change.
+TEST_F(HushNowAnalyzeTest, ADecimalCommaLocaleChangesNoNumber) {
+    writeWav(path("tone.wav"), toneOnAndOff(48000, 0.2, 0.6, 0.4), 48000, 1);
+    const QStringList arguments = {QStringLiteral("--set"), QStringLiteral("detector.thresholdDb=-20.5"),
+                                   QStringLiteral("--set"), QStringLiteral("detector.attackMs=2.5"), path("tone.wav")};
+    const ToolRun c = analyze(arguments, QStringLiteral("C.UTF-8"));
+    const ToolRun german = analyze(arguments, QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(c.exitCode, 0) << c.err.toStdString();
+    ASSERT_EQ(german.exitCode, 0) << german.err.toStdString();
+    EXPECT_EQ(german.out, c.out);
+    // The fractions were read whole: -20 dB gives another table.
+    QStringList whole = arguments;
+    whole[1] = QStringLiteral("detector.thresholdDb=-20");
+    EXPECT_NE(analyze(whole, QStringLiteral("C.UTF-8")).out, c.out);
 }
 
 TEST_F(HushNowAnalyzeTest, APresetAndTrainedProfilesAreUsed) {
