@@ -110,16 +110,18 @@ protected:
 };
 
 // The scope view shown at 1040 x 860 on the offscreen platform (a real
-// backing store, so updates turn into paint events as on screen). Its own
-// clocks are left idle: the benchmark drives the ticks.
+// backing store, so updates turn into paint events as on screen). Unless
+// `live`, another tab is selected once it is shown, so its own clocks idle
+// and the benchmark drives the ticks.
 struct ShownScope {
-    explicit ShownScope(TalkingRoom& room) : view(room.settings, room.monitor, room.navigation, {}) {
+    ShownScope(TalkingRoom& room, bool live) : view(room.settings, room.monitor, room.navigation, {}) {
         view.resize(1040, 860);
         view.show();
         QCoreApplication::processEvents();
         view.refreshGraphs();
         view.statusBar()->refresh();
         QCoreApplication::processEvents();
+        if (!live) room.navigation.setSelectedTab(MainTab::train);
     }
     ~ShownScope() { view.hide(); }
 
@@ -141,7 +143,7 @@ void reportCounts(benchmark::State& state, const EventCount& count) {
 void ScopeGraphTick(benchmark::State& state) {
     TalkingRoom room;
     room.settings.setShowWaveform(state.range(0) == 1);
-    ShownScope scope(room);
+    ShownScope scope(room, false);
     EventCount count;
     for (auto _ : state) {
         room.hear();
@@ -157,7 +159,7 @@ BENCHMARK(ScopeGraphTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // the three readouts, the level and gain-reduction meters.
 void ScopeStatusTick(benchmark::State& state) {
     TalkingRoom room;
-    ShownScope scope(room);
+    ShownScope scope(room, false);
     EventCount count;
     for (auto _ : state) {
         room.hear();
@@ -168,10 +170,25 @@ void ScopeStatusTick(benchmark::State& state) {
 }
 BENCHMARK(ScopeStatusTick)->Unit(benchmark::kMillisecond);
 
+// One publishing tick of the monitor with the Home tab live: the view
+// refreshes itself as it does on screen (graphs on two ticks out of three,
+// the status bar on every other), so 30 of these make one second.
+void ScopePublishingTick(benchmark::State& state) {
+    TalkingRoom room;
+    ShownScope scope(room, true);
+    EventCount count;
+    for (auto _ : state) {
+        room.hear();
+        QCoreApplication::processEvents();
+    }
+    reportCounts(state, count);
+}
+BENCHMARK(ScopePublishingTick)->Unit(benchmark::kMillisecond);
+
 // The whole view painted from scratch at 1040 x 860, as when the tab opens.
 void ScopeWholePaint(benchmark::State& state) {
     TalkingRoom room;
-    ShownScope scope(room);
+    ShownScope scope(room, false);
     QImage image(scope.view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) scope.view.render(&image);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hushnow {
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr double silenceDb = -119;
 constexpr double floorDb = -72;
+// The label's box (12 high, centred 7 above the line) starts this far above it.
+constexpr double labelAboveLine = 13;
 
 }  // namespace
 
@@ -31,7 +34,17 @@ void RoomMarker::setEnvelopeDb(double envelopeDb) {
     const auto before = markerY(envelopeDb_, height());
     const auto after = markerY(envelopeDb, height());
     envelopeDb_ = envelopeDb;
-    if (before.has_value() != after.has_value() || (before && std::abs(*before - *after) >= 0.5)) update();
+    if (before.has_value() == after.has_value() && (!before || std::abs(*before - *after) < 0.5)) return;
+    // Only the strips the line and its label leave and enter: the preview
+    // under them is repainted there alone.
+    if (before) update(strip(*before));
+    if (after) update(strip(*after));
+}
+
+QRect RoomMarker::strip(double y) const {
+    const int top = static_cast<int>(std::floor(y - labelAboveLine - 1));
+    const int bottom = static_cast<int>(std::ceil(y + 2));
+    return QRect(0, top, width(), bottom - top);
 }
 
 void RoomMarker::paintEvent(QPaintEvent*) {
@@ -43,7 +56,7 @@ void RoomMarker::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(0, *y), QPointF(width(), *y));
     p.setFont(Theme::systemFont(8));
     p.setPen(QColor(255, 255, 255, 128));
-    p.drawText(QRectF(0, *y - 7 - 6, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
+    p.drawText(QRectF(0, *y - labelAboveLine, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
 }
 
 }  // namespace hushnow

@@ -24,6 +24,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The band a line at `y` covers with its label.
+    QRect strip(double y) const;
+
     double envelopeDb_ = -120;
 };
 

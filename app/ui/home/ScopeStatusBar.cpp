@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace hushnow {
 
 namespace {
@@ -30,6 +32,19 @@ TextLabel* small(const QString& text = {}) {
     auto* label = new TextLabel(text, TextStyle::caption2, ThemeColor::secondary);
     label->setMonospaced(TextStyle::caption2);
     return label;
+}
+
+// Sizes a live readout once for the widest text it may show. A label of
+// fixed size does not ask its window for a new layout when its text changes,
+// which it otherwise would on every refresh.
+void holdSize(TextLabel* label, std::initializer_list<QString> widest) {
+    QSize size;
+    for (const QString& text : widest) {
+        label->setText(text);
+        size = size.expandedTo(label->sizeHint());
+    }
+    label->setText({});
+    label->setFixedSize(size);
 }
 
 }  // namespace
@@ -55,11 +70,14 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
 
     auto* level = column(1);
     room_->setFont(Theme::monospacedSystemFont(30, QFont::Medium));
-    room_->setMinimumWidth(QFontMetrics(room_->font()).horizontalAdvance(QStringLiteral("-100.0 dB under")));
+    holdSize(room_, {QStringLiteral("-100.0 dB under"), QStringLiteral("-100.0 dB SPL")});
     level->addWidget(room_);
     level->addWidget(status_);
     row->addLayout(level);
 
+    for (TextLabel* readout : {threshold_, distance_, peak_})
+        holdSize(readout, {QStringLiteral("threshold -100.0 dBFS"), QStringLiteral("threshold 100? dB SPL")});
+    holdSize(reductionText_, {QStringLiteral("-100.0 dB")});
     auto* numbers = column(2);
     numbers->addWidget(threshold_);
     numbers->addWidget(distance_);

@@ -83,6 +83,11 @@ ScopeView::ScopeView(Settings& settings, AudioMonitor& monitor, AppNavigation& n
 
     graphRefresh_ = new LiveRefresh(this, graphPeriod, [this] { refreshGraphs(); });
     statusRefresh_ = new LiveRefresh(this, statusPeriod, [this] { statusBar_->refresh(); });
+    // While listening, both refresh right after a publishing tick, in the
+    // same wake-up, so the window is painted and sent to the screen once.
+    const double ticksPerSecond = 1000.0 / AudioMonitor::publishingIntervalMs;
+    graphRefresh_->followTicks(&monitor_, &AudioMonitor::published, ticksPerSecond);
+    statusRefresh_->followTicks(&monitor_, &AudioMonitor::published, ticksPerSecond);
     rangeRefresh_ = new LiveRefresh(this, rangePeriod, [this] { level_->refreshRange(); });
     cpuRefresh_ = new LiveRefresh(this, cpuPeriod, [this] {
         if (cpu_) cpu_->setText(ProcessCpuFigure::text(ProcessCpuFigure::sample()));

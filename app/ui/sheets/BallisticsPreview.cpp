@@ -4,6 +4,7 @@
 #include "app/ui/style/GraphPainting.h"
 #include "app/ui/style/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,6 +48,7 @@ void BallisticsPreview::setInputs(const BallisticsSimulation::Inputs& inputs, co
         result_ = Sim::run(inputs_);
         ++runs_;
         computed_ = true;
+        drawing_ = QPixmap();
         update();
     }
     summary_ = QString::fromStdString(Sim::summary(inputs_, result_, actionNoun_.toStdString()));
@@ -118,8 +120,27 @@ void BallisticsPreview::paint(QPainter& p, QSizeF size) const {
 QSize BallisticsPreview::sizeHint() const { return {330, 200}; }
 
 void BallisticsPreview::paintEvent(QPaintEvent*) {
+    // The live room marker moves over the preview many times a second: the
+    // drawing is kept and only copied until an input, the size or the
+    // palette changes.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (drawing_.size() != pixels || drawing_.devicePixelRatio() != ratio) {
+        drawing_ = QPixmap(pixels);
+        drawing_.setDevicePixelRatio(ratio);
+        drawing_.fill(Qt::transparent);
+        QPainter d(&drawing_);
+        paint(d, size());
+    }
     QPainter p(this);
-    paint(p, size());
+    p.drawPixmap(0, 0, drawing_);
+}
+
+void BallisticsPreview::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
+        drawing_ = QPixmap();
+    QWidget::changeEvent(event);
 }
 
 }  // namespace hushnow

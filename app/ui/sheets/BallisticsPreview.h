@@ -3,6 +3,7 @@
 #include "dsp/BallisticsSimulation.h"
 
 #include <QString>
+#include <QPixmap>
 #include <QWidget>
 
 namespace hushnow {
@@ -39,12 +40,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     BallisticsSimulation::Inputs inputs_;
     BallisticsSimulation::Result result_;
     QString actionNoun_;
     QString summary_;
+    QPixmap drawing_;  // the last paint, reused while nothing it shows has changed
     int runs_ = 0;
     bool computed_ = false;
 };

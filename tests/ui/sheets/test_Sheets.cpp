@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QTest>
 
@@ -132,6 +133,27 @@ TEST_F(SheetTest, ThePreviewRunsItsSimulationOnlyWhenAnInputChanges) {
     settings->setAttackMs(settings->attackMs() + 1);
     preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The trigger");
     EXPECT_EQ(preview.runs(), 2);
+}
+
+// The preview keeps its drawing between paints; what it shows must still
+// follow a new input and a new palette.
+TEST_F(SheetTest, ThePreviewsKeptDrawingFollowsItsInputsAndPalette) {
+    BallisticsPreview preview;
+    preview.resize(330, 200);
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The sign");
+    const QImage first = preview.grab().toImage();
+    EXPECT_EQ(preview.grab().toImage(), first) << "the same picture while nothing changed";
+
+    settings->setThresholdDb(-40);
+    preview.setInputs(BallisticsPreview::inputsFrom(*settings), "The sign");
+    const QImage moved = preview.grab().toImage();
+    EXPECT_NE(moved, first) << "the threshold line moved";
+
+    QPalette dark = preview.palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Window, Qt::black);
+    preview.setPalette(dark);
+    EXPECT_NE(preview.grab().toImage(), moved) << "drawn again in the new palette";
 }
 
 TEST_F(SheetTest, EnvelopeSheetEditsTheSettingsAndShowsTheVerdict) {
