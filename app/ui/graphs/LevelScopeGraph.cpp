@@ -31,8 +31,7 @@ void LevelScopeGraph::setCompact(bool compact) {
 QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
 
 void LevelScopeGraph::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paint(p, QSizeF(size()));
+    canvas_.paint(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {

@@ -2,6 +2,8 @@
 
 #include "dsp/LevelHistory.h"
 
+#include "app/ui/graphs/WorkerCanvas.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -31,6 +33,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    WorkerCanvas canvas_;
     Settings& settings_;
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;

@@ -42,8 +42,7 @@ void SpectrumGraph::setCompact(bool compact) {
 QSize SpectrumGraph::sizeHint() const { return compact_ ? QSize(348, 56) : QSize(600, 150); }
 
 void SpectrumGraph::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paint(p, QSizeF(size()));
+    canvas_.paint(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void SpectrumGraph::paint(QPainter& p, QSizeF size) const {

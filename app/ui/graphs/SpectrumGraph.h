@@ -2,6 +2,8 @@
 
 #include "dsp/SpectrumFrame.h"
 
+#include "app/ui/graphs/WorkerCanvas.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    WorkerCanvas canvas_;
     Settings& settings_;
     std::optional<SpectrumFrame> frame_;
     std::optional<std::vector<float>> weights_;

@@ -34,8 +34,7 @@ void WaveformGraph::setShowsOutput(bool showsOutput) {
 QSize WaveformGraph::sizeHint() const { return {600, 150}; }
 
 void WaveformGraph::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paint(p, QSizeF(size()));
+    canvas_.paint(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void WaveformGraph::paint(QPainter& p, QSizeF size) const {

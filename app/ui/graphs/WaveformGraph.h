@@ -2,6 +2,8 @@
 
 #include "dsp/LevelHistory.h"
 
+#include "app/ui/graphs/WorkerCanvas.h"
+
 #include <QPointF>
 #include <QWidget>
 
@@ -35,6 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    WorkerCanvas canvas_;
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;
     bool showsOutput_ = false;
