@@ -28,6 +28,19 @@ RollingText::RollingText(QWidget* parent)
       // shows most of each new digit before the next one comes.
       roll_(rollMs, QEasingCurve::OutCubic, [this](double progress) { setProgress(progress); }) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    whole_.setTextFormat(Qt::PlainText);
+    whole_.setPerformanceHint(QStaticText::AggressiveCaching);
+}
+
+const QStaticText& RollingText::character(QChar c) {
+    auto found = characters_.find(c);
+    if (found == characters_.end()) {
+        QStaticText laidOut{QString(c)};
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        found = characters_.insert(c, laidOut);
+    }
+    return *found;
 }
 
 std::vector<qsizetype> RollingText::counterparts(const QString& from, const QString& to) {
@@ -68,6 +81,7 @@ void RollingText::setText(const QString& text) {
     const bool sizeChanges = text.size() != to_.size();
     from_ = to_;
     to_ = text;
+    whole_.setText(to_);
     up_ = rollsUp(from_, to_);
     if (isVisible() && !from_.isEmpty()) {
         roll_.start(0, 1);
@@ -103,7 +117,10 @@ QSize RollingText::sizeHint() const {
 QSize RollingText::minimumSizeHint() const { return sizeHint(); }
 
 void RollingText::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) updateGeometry();
+    if (event->type() == QEvent::FontChange) {
+        characters_.clear();
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -113,10 +130,10 @@ void RollingText::paintEvent(QPaintEvent*) {
     p.setFont(font());
     const QColor color = Theme::color(role_, palette());
     const QFontMetricsF fm(font());
-    const double base = fm.ascent();
+    // Laid-out texts are placed by their top.
     if (progress_ >= 1 || from_.isEmpty()) {
         p.setPen(color);
-        p.drawText(QPointF(0, base), to_);
+        p.drawStaticText(QPointF(0, 0), whole_);
         return;
     }
 
@@ -126,20 +143,22 @@ void RollingText::paintEvent(QPaintEvent*) {
     const std::vector<qsizetype> match = counterparts(from_, to_);
     const double travel = fm.height();
     const double direction = up_ ? 1 : -1;
+    double x = 0;
     for (qsizetype i = 0; i < to_.size(); ++i) {
-        const double x = fm.horizontalAdvance(to_.left(i));
+        // Each character's cell follows the one before (a fixed-width font has no kerning).
+        if (i > 0) x += fm.horizontalAdvance(to_.at(i - 1));
         const qsizetype j = match[static_cast<std::size_t>(i)];
         if (j >= 0 && from_.at(j) == to_.at(i)) {
             p.setPen(color);
-            p.drawText(QPointF(x, base), QString(to_.at(i)));
+            p.drawStaticText(QPointF(x, 0), character(to_.at(i)));
             continue;
         }
         if (j >= 0) {
             p.setPen(Theme::withOpacity(color, 1 - progress_));
-            p.drawText(QPointF(x, base - direction * travel * progress_), QString(from_.at(j)));
+            p.drawStaticText(QPointF(x, -direction * travel * progress_), character(from_.at(j)));
         }
         p.setPen(Theme::withOpacity(color, progress_));
-        p.drawText(QPointF(x, base + direction * travel * (1 - progress_)), QString(to_.at(i)));
+        p.drawStaticText(QPointF(x, direction * travel * (1 - progress_)), character(to_.at(i)));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "app/ui/controls/RefreshGlide.h"
 #include "app/ui/style/Theme.h"
 
+#include <QHash>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +64,11 @@ private:
     double progress_ = 1;
     ThemeColor role_ = ThemeColor::primary;
     RefreshGlide roll_;
+    // Laid-out texts, so that a repaint does not shape them again: the
+    // whole text, and each character a roll draws on its own.
+    QStaticText whole_;
+    QHash<QChar, QStaticText> characters_;
+    const QStaticText& character(QChar c);
 };
 
 }  // namespace hushnow
