@@ -248,6 +248,8 @@ void HistoryView::showSelected() {
         figures_->setText(lessons_.empty() ? tr("Each time HushNow listens, the lesson is kept here: how long the "
                                                 "room was loud, when the sign came up, and for how long.")
                                            : QString());
+        // With no lesson kept there is nothing to pick: the text above says why.
+        chart_->setPlaceholder(lessons_.empty() ? QString() : tr("Pick a lesson to see how it went"));
         chart_->setDetail(std::nullopt);
         return;
     }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double ceilingDb = 0;
 constexpr double leftMargin = 36;    // the level labels
+constexpr double topMargin = 8;      // half a level label sits above the top line
 constexpr double bottomMargin = 18;  // the time labels
 
 // One column of the chart: the seconds that fall in it, merged.
@@ -26,6 +27,12 @@ struct Column {
 
 LessonChart::LessonChart(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void LessonChart::setPlaceholder(const QString& text) {
+    if (placeholder_ == text) return;
+    placeholder_ = text;
+    update();
 }
 
 void LessonChart::setDetail(std::optional<LessonDetail> detail) {
@@ -46,22 +53,22 @@ void LessonChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = palette();
-    const QRectF plot(leftMargin, 0, std::max(1.0, width() - leftMargin), std::max(1.0, height() - bottomMargin));
+    const QRectF plot(leftMargin, topMargin, std::max(1.0, width() - leftMargin),
+                      std::max(1.0, height() - topMargin - bottomMargin));
     GraphPainting::background(p, plot, pal);
 
     p.setFont(Theme::font(TextStyle::callout));
     p.setPen(Theme::color(ThemeColor::secondary, pal));
     if (!detail_ || detail_->seconds.empty()) {
-        p.drawText(plot, Qt::AlignCenter,
-                   detail_ ? tr("Nothing was heard in this lesson") : tr("Pick a lesson to see how it went"));
+        p.drawText(plot, Qt::AlignCenter, detail_ ? tr("Nothing was heard in this lesson") : placeholder_);
         return;
     }
     const LessonDetail& d = *detail_;
     const double floor = floorDb(d);
     const double length = std::max(d.lesson.durationSeconds, static_cast<double>(d.seconds.back().second + 1));
-    const double W = plot.width(), H = plot.height(), left = plot.left();
+    const double W = plot.width(), H = plot.height(), left = plot.left(), top = plot.top(), bottom = plot.bottom();
     auto x = [&](double seconds) { return left + W * std::clamp(seconds / length, 0.0, 1.0); };
-    auto y = [&](double db) { return H - H * (std::clamp(db, floor, ceilingDb) - floor) / (ceilingDb - floor); };
+    auto y = [&](double db) { return bottom - H * (std::clamp(db, floor, ceilingDb) - floor) / (ceilingDb - floor); };
 
     // Grid and level labels.
     const double step = ceilingDb - floor > 80 ? 20 : 10;
@@ -88,7 +95,12 @@ void LessonChart::paintEvent(QPaintEvent*) {
                                             .arg(static_cast<int>(m) / 60)
                                             .arg(static_cast<int>(m) % 60, 2, 10, QLatin1Char('0'))
                                       : QStringLiteral("%1 min").arg(static_cast<int>(m));
-        p.drawText(QRectF(at - 40, H + 2, 80, bottomMargin - 2), Qt::AlignHCenter | Qt::AlignTop, label);
+        // Centred under its tick, but kept inside the widget at either end.
+        const double labelLeft = std::clamp(at - 40, 0.0, std::max(0.0, width() - 80.0));
+        const Qt::Alignment align = labelLeft < at - 40   ? Qt::AlignRight
+                                    : labelLeft > at - 40 ? Qt::AlignLeft
+                                                          : Qt::AlignHCenter;
+        p.drawText(QRectF(labelLeft, bottom + 2, 80, bottomMargin - 2), align | Qt::AlignTop, label);
     }
 
     p.save();
@@ -97,7 +109,7 @@ void LessonChart::paintEvent(QPaintEvent*) {
     const QColor signShade = Theme::color(ThemeColor::red, pal, 0.14);
     for (const SignInterval& sign : d.signs) {
         const double x0 = x(sign.startSeconds), x1 = std::max(x(sign.endSeconds), x0 + 1);
-        p.fillRect(QRectF(x0, 0, x1 - x0, H), signShade);
+        p.fillRect(QRectF(x0, top, x1 - x0, H), signShade);
     }
 
     // One column per pixel at most: a long lesson's seconds are merged.
@@ -128,8 +140,8 @@ void LessonChart::paintEvent(QPaintEvent*) {
         mean.back().setX(left + W);
     }
     p.setPen(Qt::NoPen);
-    p.fillPath(GraphPainting::areaUnder(highest, H), Theme::color(ThemeColor::secondary, pal, 0.18));
-    p.fillPath(GraphPainting::areaUnder(mean, H), Theme::color(ThemeColor::green, pal, 0.35));
+    p.fillPath(GraphPainting::areaUnder(highest, bottom), Theme::color(ThemeColor::secondary, pal, 0.18));
+    p.fillPath(GraphPainting::areaUnder(mean, bottom), Theme::color(ThemeColor::green, pal, 0.35));
     QPen line(Theme::color(ThemeColor::green, pal), 1.5);
     line.setJoinStyle(Qt::RoundJoin);
     GraphPainting::strokePolyline(p, mean, line);
@@ -147,8 +159,8 @@ void LessonChart::paintEvent(QPaintEvent*) {
     threshold.emplace_back(left + W, y(current));
     std::vector<QPointF> over = highest;
     for (QPointF& point : over) point.setY(std::min(point.y(), y(d.thresholdAt((point.x() - left) / W * length))));
-    QPainterPath overArea = GraphPainting::areaUnder(over, H);
-    overArea = overArea.subtracted(GraphPainting::areaUnder(threshold, H));
+    QPainterPath overArea = GraphPainting::areaUnder(over, bottom);
+    overArea = overArea.subtracted(GraphPainting::areaUnder(threshold, bottom));
     p.fillPath(overArea, Theme::color(ThemeColor::red, pal, 0.55));
     p.setBrush(Qt::NoBrush);
     p.setPen(Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));

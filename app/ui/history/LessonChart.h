@@ -18,6 +18,8 @@ public:
     explicit LessonChart(QWidget* parent = nullptr);
 
     void setDetail(std::optional<LessonDetail> detail);
+    // What an empty chart says when no lesson is shown.
+    void setPlaceholder(const QString& text);
     const std::optional<LessonDetail>& detail() const { return detail_; }
 
     QSize sizeHint() const override { return {600, 220}; }
@@ -32,6 +34,7 @@ protected:
 
 private:
     std::optional<LessonDetail> detail_;
+    QString placeholder_ = tr("Pick a lesson to see how it went");
 };
 
 }  // namespace hushnow
