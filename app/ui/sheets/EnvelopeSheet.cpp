@@ -58,6 +58,7 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
     preview_->setFixedHeight(previewHeight);
     stack->addWidget(preview_);
     verdict_->setWordWrap(true);
+    verdict_->setObjectName(QStringLiteral("verdict"));
     stack->addWidget(verdict_);
     stack->addWidget(new Divider);
 
@@ -89,6 +90,7 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
                        "plain delays."),
         TextStyle::caption);
     explanation->setWordWrap(true);
+    holdWrappedHeight(explanation);
     stack->addWidget(explanation);
 
     connect(modes_, &SegmentedPicker::activated, this, [this](int index) {
@@ -111,10 +113,20 @@ void EnvelopeSheet::showSettings() {
     row(Row::rmsWindow)->setVisible(mode == DetectorMode::rms);
     preview_->setInputs(BallisticsPreview::inputsFrom(settings_), QStringLiteral("The sign"));
     verdict_->setText(preview_->summary());
-    // The width is fixed, so the wrapping texts decide the height; a dialog
-    // does not raise its own minimum for them.
-    setMinimumHeight(layout()->totalHeightForWidth(sheetWidth));
+    holdWrappedHeight(verdict_);
+    holdWrappedHeight(blurb_);
     adjustSize();
+}
+
+void EnvelopeSheet::holdWrappedHeight(QLabel* label) {
+    // The sheet's width is fixed, so a wrapping text's height is known. Given
+    // as a plain fixed height, it leaves the layout no height-for-width sum
+    // to make, which came out short here (the verdict then slid up over the
+    // bottom of the preview and the sign's bar there).
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHeightForWidth(false);
+    label->setSizePolicy(policy);
+    label->setFixedHeight(label->heightForWidth(sheetWidth - 2 * padding));
 }
 
 }  // namespace hushnow

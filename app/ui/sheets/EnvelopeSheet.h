@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QLabel;
+
 namespace hushnow {
 
 class BallisticsPreview;
@@ -33,6 +35,7 @@ public:
 
 private:
     void showSettings();
+    static void holdWrappedHeight(QLabel* label);
 
     Settings& settings_;
     BallisticsPreview* preview_;

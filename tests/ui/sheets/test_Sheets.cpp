@@ -173,5 +173,28 @@ TEST_F(SheetTest, EnvelopeSheetEditsTheSettingsAndShowsTheVerdict) {
     EXPECT_TRUE(sheet.row(EnvelopeSheet::Row::rmsWindow)->isVisibleTo(&sheet));
 }
 
+// The verdict wraps onto a second line in peak mode with the fastest times;
+// it must sit under the preview (and the sign's bar along its bottom), in
+// every mode, however the window was sized.
+TEST_F(SheetTest, EnvelopeSheetsVerdictSitsUnderThePreview) {
+    for (const DetectorMode mode : {DetectorMode::peak, DetectorMode::rms}) {
+        settings->setMode(mode);
+        settings->setAttackMs(1);
+        settings->setReleaseMs(50);
+        settings->setHoldOnMs(0);
+        settings->setHoldOffMs(0);
+        EnvelopeSheet sheet(*settings);
+        sheet.setAttribute(Qt::WA_DontShowOnScreen);
+        sheet.show();
+        sheet.adjustSize();
+        QApplication::processEvents();
+        const QWidget* verdict = sheet.findChild<QWidget*>(QStringLiteral("verdict"));
+        ASSERT_NE(verdict, nullptr);
+        EXPECT_GE(verdict->geometry().top(), sheet.preview()->geometry().bottom()) << rawValue(mode);
+        EXPECT_EQ(sheet.preview()->height(), EnvelopeSheet::previewHeight) << rawValue(mode);
+        EXPECT_LE(verdict->heightForWidth(verdict->width()), verdict->height()) << rawValue(mode) << ": cut off";
+    }
+}
+
 }  // namespace
 }  // namespace hushnow
