@@ -99,7 +99,7 @@ void LevelScope(benchmark::State& state) {
         graph.paint(p, QSizeF(w, h));
     }
 }
-BENCHMARK(LevelScope)->Args({1, 348, 74})->Args({0, 1000, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(LevelScope)->Args({1, 348, 74})->Args({0, 1000, 300})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void Waveform(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -112,7 +112,7 @@ void Waveform(benchmark::State& state) {
         graph.paint(p, QSizeF(w, h));
     }
 }
-BENCHMARK(Waveform)->Args({1000, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(Waveform)->Args({1000, 300})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void Spectrum(benchmark::State& state) {
     const bool compact = state.range(0) == 1;
@@ -136,6 +136,7 @@ BENCHMARK(Spectrum)
     ->Args({1, 348, 56, static_cast<int>(DetectionFilterMode::trained)})
     ->Args({0, 600, 250, static_cast<int>(DetectionFilterMode::voice)})
     ->Args({0, 600, 250, static_cast<int>(DetectionFilterMode::trained)})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 void BandMeters(benchmark::State& state) {
@@ -148,7 +149,7 @@ void BandMeters(benchmark::State& state) {
         row.paint(p, QSizeF(600, 30));
     }
 }
-BENCHMARK(BandMeters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BandMeters)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void TransferCurve(benchmark::State& state) {
     const bool detailed = state.range(0) == 1;
@@ -159,7 +160,11 @@ void TransferCurve(benchmark::State& state) {
     QImage image = canvas(w, h);
     for (auto _ : state) view.render(&image);
 }
-BENCHMARK(TransferCurve)->Args({0, 220, 150})->Args({1, 480, 420})->Unit(benchmark::kMillisecond);
+BENCHMARK(TransferCurve)
+    ->Args({0, 220, 150})
+    ->Args({1, 480, 420})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One refresh of the control panel's graphs: mini level scope, mini spectrum,
 // level meter and gain-reduction meter.
@@ -193,7 +198,7 @@ void ControlPanelGraphs(benchmark::State& state) {
         reduction.render(&reductionImage);
     }
 }
-BENCHMARK(ControlPanelGraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlPanelGraphs)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // A monitor that has heard 15 seconds of a talking room (fed by hand, never
 // started), with the display spectrum claimed as the open popover does.
@@ -331,7 +336,7 @@ void ControlPanelTick(benchmark::State& state) {
     state.counters["layouts"] =
         benchmark::Counter(static_cast<double>(count.layouts), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(ControlPanelTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlPanelTick)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // CPU time of the main thread over one wall-clock second, with the monitor
 // publishing 30 times a second (fed by hand on a timer) and `run` deciding
@@ -376,7 +381,7 @@ void ControlPanelOpenSecond(benchmark::State& state) {
     panel.hide();
     room.navigation.setIsPopoverShown(false);
 }
-BENCHMARK(ControlPanelOpenSecond)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlPanelOpenSecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The sign up for a second on the offscreen platform's one display, reading
 // the same talking room (its tint, readout and level block all move).
@@ -392,7 +397,7 @@ void SignUpSecond(benchmark::State& state) {
                        .toStdString());
     controller.hide(false);
 }
-BENCHMARK(SignUpSecond)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SignUpSecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The whole panel painted from scratch, as when the popover opens.
 void ControlPanelWhole(benchmark::State& state) {
@@ -405,10 +410,12 @@ void ControlPanelWhole(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1x%2").arg(panel.width()).arg(panel.height()).toStdString());
     for (auto _ : state) panel.render(&image);
 }
-BENCHMARK(ControlPanelWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(ControlPanelWhole)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// Every benchmark counts the CPU time of the whole process: the graphs paint
+// on the thread pool's worker, which the main thread's time would not show.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
