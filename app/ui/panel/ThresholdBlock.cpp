@@ -50,7 +50,9 @@ ThresholdBlock::ThresholdBlock(Settings& settings, AudioMonitor& monitor, QWidge
     // The readout's unit follows the calibration.
     connect(&settings_, &Settings::isCalibratedChanged, this, &ThresholdBlock::showThreshold);
     connect(&settings_, &Settings::splOffsetDbChanged, this, &ThresholdBlock::showThreshold);
+    connect(&monitor_, &AudioMonitor::statusChanged, this, &ThresholdBlock::showListening);
     showThreshold();
+    showListening();
 }
 
 double ThresholdBlock::roomThreshold(double envelopeDb) {
@@ -59,7 +61,17 @@ double ThresholdBlock::roomThreshold(double envelopeDb) {
     return std::clamp(envelopeDb + roomMarginDb, lowerDb, upperDb);
 }
 
-void ThresholdBlock::setToCurrentRoom() { settings_.setThresholdDb(roomThreshold(monitor_.snapshot().envelopeDb)); }
+void ThresholdBlock::setToCurrentRoom() {
+    // A stopped monitor's level is the silence floor, not the room.
+    if (!monitor_.status().isRunning()) return;
+    settings_.setThresholdDb(roomThreshold(monitor_.snapshot().envelopeDb));
+}
+
+void ThresholdBlock::showListening() {
+    const bool running = monitor_.status().isRunning();
+    room_->setEnabled(running);
+    room_->setToolTip(running ? QString() : QStringLiteral("Start listening to measure the room"));
+}
 
 QString ThresholdBlock::valueText() const { return value_->text(); }
 

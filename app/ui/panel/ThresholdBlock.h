@@ -33,6 +33,8 @@ public:
 
 private:
     void showThreshold();
+    // "Set to current room" only while listening.
+    void showListening();
 
     Settings& settings_;
     AudioMonitor& monitor_;

@@ -218,6 +218,13 @@ TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoo
     };
     useInstantPeakDetector();
     showPanel();
+    // Stopped, the level is the silence floor, not the room: nothing to set.
+    EXPECT_FALSE(panel->thresholdBlock()->roomButton()->isEnabled());
+    settings->setThresholdDb(-45);
+    panel->thresholdBlock()->setToCurrentRoom();
+    EXPECT_EQ(settings->thresholdDb(), -45);
+    monitor->start();
+    EXPECT_TRUE(panel->thresholdBlock()->roomButton()->isEnabled());
     for (const Case& c :
          {Case{std::nullopt, -60}, Case{-70, -60}, Case{-64, -60}, Case{-30, -26}, Case{-2, 0}, Case{3, 0}}) {
         if (c.roomDb) hear(*c.roomDb);
