@@ -6,6 +6,20 @@
 #include "app/settings/Settings.h"
 
 namespace hushnow {
+namespace {
+
+// A batch that could not be written, followed by the next: the lesson's
+// figures are the later ones, the rows both. Seconds and signs are stored
+// by their number, so a sign still open in the first is replaced by its
+// later state.
+void appendLater(LessonBatch& earlier, LessonBatch&& later) {
+    earlier.lesson = later.lesson;
+    earlier.seconds.insert(earlier.seconds.end(), later.seconds.begin(), later.seconds.end());
+    earlier.signs.insert(earlier.signs.end(), later.signs.begin(), later.signs.end());
+    earlier.changes.insert(earlier.changes.end(), later.changes.begin(), later.changes.end());
+}
+
+}  // namespace
 
 LessonRecorder::LessonRecorder(AudioMonitor& monitor, LessonStore& store, Clock& clock, WallClock wallClock,
                                QObject* parent)
@@ -52,10 +66,18 @@ void LessonRecorder::write() {
     if (!lessonId_) lessonId_ = store_.beginLesson(tally_->lesson());
     if (!lessonId_) return;
     LessonBatch batch = tally_->takeBatch();
+    if (unwritten_) {
+        appendLater(*unwritten_, std::move(batch));
+        batch = std::move(*unwritten_);
+        unwritten_.reset();
+    }
     const int generation = store_.generation();
-    // A store that started afresh lost the lesson with the damaged file: it
-    // begins again there from what is left.
-    if (!store_.write(*lessonId_, batch) && store_.generation() != generation) lessonId_.reset();
+    if (store_.write(*lessonId_, batch)) return;
+    // Kept for the next write (a full disk may have room again), so a failed
+    // write loses nothing. A store that started afresh lost the lesson with
+    // the damaged file: it begins again there from what is left.
+    unwritten_ = std::move(batch);
+    if (store_.generation() != generation) lessonId_.reset();
 }
 
 void LessonRecorder::endLesson() {
@@ -65,6 +87,7 @@ void LessonRecorder::endLesson() {
     write();
     tally_.reset();
     lessonId_.reset();
+    unwritten_.reset();
 }
 
 }  // namespace hushnow

@@ -54,6 +54,8 @@ private:
     WallClock wallClock_;
     std::optional<LessonTally> tally_;
     std::optional<std::int64_t> lessonId_;
+    // What a failed write could not store, written with the next batch.
+    std::optional<LessonBatch> unwritten_;
     QTimer writeTimer_;
 };
 

@@ -2,6 +2,9 @@
 #include "app/history/LessonStore.h"
 #include "tests/audio/MonitorFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 namespace hushnow::test {
 namespace {
 
@@ -93,6 +96,35 @@ TEST_F(LessonRecorderTest, QuietLoudQuietLoudQuietLessonGivesTheExactRecord) {
     EXPECT_EQ(detail.changes[0], (SettingChange{0, -28, DetectorMode::peak}));
     EXPECT_NEAR(detail.changes[1].atSeconds, 2401 * tickSeconds, 1e-9);
     EXPECT_EQ(detail.changes[1].thresholdDb, -20);
+}
+
+// Another connection holding the file's write lock makes one write fail
+// (after SQLite's busy wait); what it could not store goes with the next.
+TEST_F(LessonRecorderTest, AFailedWriteIsStoredWithTheNextOne) {
+    startListening();
+    play(1, 150, 0.316f);
+    {
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+        blocker.setDatabaseName(filePath("history.sqlite"));
+        ASSERT_TRUE(blocker.open());
+        QSqlQuery lock(blocker);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        play(151, 300, 0.316f);  // its write at tick 300 fails
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        blocker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    play(301, 450, 0.001f);
+    ASSERT_TRUE(recorder->lessonId());
+    const std::int64_t id = *recorder->lessonId();
+    recorder.reset();
+
+    const std::optional<LessonDetail> detail = store->detail(id);
+    ASSERT_TRUE(detail);
+    ASSERT_EQ(detail->seconds.size(), 16u);  // seconds 0 to 15: the last tick is at 15.0 s
+    for (std::size_t k = 0; k < detail->seconds.size(); ++k) EXPECT_EQ(detail->seconds[k].second, int(k));
+    EXPECT_NEAR(detail->lesson.loudSeconds, 10, 0.1);
 }
 
 TEST_F(LessonRecorderTest, EachStretchOfListeningIsALessonOfItsOwn) {
