@@ -124,6 +124,16 @@ class Watcher(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []
+        # As a real watcher does, forget the items of programs that left the bus.
+        bus.add_signal_receiver(self.name_owner_changed, signal_name="NameOwnerChanged",
+                                dbus_interface="org.freedesktop.DBus", path="/org/freedesktop/DBus")
+
+    def name_owner_changed(self, name, old_owner, new_owner):
+        if new_owner:
+            return
+        for item in [i for i in self.items if i == name or i.startswith(name + "/")]:
+            self.items.remove(item)
+            self.StatusNotifierItemUnregistered(item)
 
     @dbus.service.method("org.freedesktop.DBus.Introspectable", out_signature="s")
     def Introspect(self):
@@ -155,6 +165,10 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.signal(WATCHER, signature="s")
     def StatusNotifierItemRegistered(self, item):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemUnregistered(self, item):
         pass
 
     @dbus.service.signal(WATCHER, signature="")

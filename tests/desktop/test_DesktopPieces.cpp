@@ -1,7 +1,8 @@
 // The pieces that need no desktop: which Qt platform a session gets, the
 // shortcut's texts for each way it was registered, what assistive technology
-// reads from a slider, the tray readout at a pixel ratio, and the sign on two
-// screens of different scale (the offscreen platform's screens).
+// reads from a slider and a switch, the tray readout at a pixel ratio, and
+// the sign on two screens of different scale (the offscreen platform's
+// screens).
 
 #include "app/overlay/OverlayController.h"
 #include "app/overlay/OverlayWindow.h"
@@ -11,6 +12,7 @@
 #include "app/shell/StatusIcon.h"
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/ToggleSwitch.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -132,6 +134,30 @@ TEST(SliderAccessibility, ReadsTheValueWithItsUnitAndSetsIt) {
     value->setCurrentValue(9000.0);
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().first().toDouble(), 500);
+}
+
+TEST(SwitchAccessibility, ReadsTheStateAndFlipsLikeAClick) {
+    ToggleSwitch toggle;
+    toggle.setAccessibleName(QStringLiteral("Listening"));
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&toggle);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::CheckBox);
+    EXPECT_EQ(view->text(QAccessible::Name), QStringLiteral("Listening"));
+    EXPECT_TRUE(view->state().checkable);
+    EXPECT_FALSE(view->state().checked);
+    QAccessibleActionInterface* actions = view->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    // Whoever acts on the switch listens to its clicks: a screen reader's
+    // toggle must be one, not a silent change of the state.
+    QSignalSpy clicked(&toggle, &ToggleSwitch::clicked);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_TRUE(clicked.first().first().toBool());
+    EXPECT_TRUE(view->state().checked);
+    toggle.setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicked.size(), 1);
 }
 
 TEST(TrayReadout, IsDrawnInThePixelsOfTheScreen) {

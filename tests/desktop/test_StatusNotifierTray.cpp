@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QTest>
 
@@ -34,6 +35,14 @@ constexpr int waitMs = 30000;
 // went through the bus as a real tray host's reads do.
 QDBusConnection trayHost() {
     return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in-tray-host"));
+}
+
+// The item answers on this process's main thread, so a call that blocked it
+// would wait for itself: the event loop runs while the answer travels.
+QDBusMessage askTheItem(const QDBusMessage& call) {
+    const QDBusPendingCall pending = trayHost().asyncCall(call, waitMs);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, waitMs)) return {};
+    return pending.reply();
 }
 
 struct MenuEntry {
@@ -66,13 +75,14 @@ void readEntries(const QDBusArgument& node, std::vector<MenuEntry>& out, bool to
 
 class StatusNotifierTray : public AppFixture {
 protected:
-    // The registered item: its bus name and object path.
+    // The item this test's program registered (the newest): its bus name and
+    // object path.
     std::pair<QString, QString> item() {
         QStringList items;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !(items = desktop->items()).isEmpty(); }, waitMs))
             << "the item never registered";
         if (items.isEmpty()) return {};
-        const QString entry = items.first();
+        const QString entry = items.last();
         const int slash = entry.indexOf(QLatin1Char('/'));
         if (slash < 0) return {entry, QStringLiteral("/StatusNotifierItem")};
         return {entry.left(slash), entry.mid(slash)};
@@ -83,7 +93,7 @@ protected:
         QDBusMessage get = QDBusMessage::createMethodCall(
             service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierItem") << name;
-        const QDBusMessage reply = trayHost().call(get, QDBus::Block, waitMs);
+        const QDBusMessage reply = askTheItem(get);
         if (reply.type() != QDBusMessage::ReplyMessage) return {};
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
@@ -95,7 +105,7 @@ protected:
         QDBusMessage call = QDBusMessage::createMethodCall(service, menuPath, QStringLiteral("com.canonical.dbusmenu"),
                                                            QStringLiteral("GetLayout"));
         call << 0 << -1 << QStringList{QStringLiteral("label"), QStringLiteral("enabled"), QStringLiteral("type")};
-        const QDBusMessage reply = trayHost().call(call, QDBus::Block, waitMs);
+        const QDBusMessage reply = askTheItem(call);
         std::vector<MenuEntry> entries;
         if (reply.arguments().size() == 2) readEntries(reply.arguments().at(1).value<QDBusArgument>(), entries, true);
         return entries;
@@ -138,8 +148,12 @@ TEST_F(StatusNotifierTray, ExportsTheMenuInOrderAndKeepsItCurrent) {
     ASSERT_NE(app().exportedMenu(), nullptr);
     EXPECT_EQ(exportedMenu(), expectedMenu(QStringLiteral("Start Listening")));
     app().toggleMonitoring();
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return exportedMenu().front().label == QLatin1String("Pause Listening"); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const std::vector<MenuEntry> menu = exportedMenu();
+            return !menu.empty() && menu.front().label == QLatin1String("Pause Listening");
+        },
+        waitMs));
     EXPECT_EQ(exportedMenu(), expectedMenu(QStringLiteral("Pause Listening")));
     // Choosing an item in the tray's copy of the menu acts.
     app().exportedMenu()->actions().front()->trigger();

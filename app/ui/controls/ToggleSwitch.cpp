@@ -1,7 +1,9 @@
 #include "app/ui/controls/ToggleSwitch.h"
 
+#include "app/ui/controls/ToggleSwitchAccessible.h"
 #include "app/ui/style/Theme.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace hushnow {
@@ -19,6 +21,8 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    static const bool accessible = (QAccessible::installFactory(&ToggleSwitchAccessible::factory), true);
+    (void)accessible;
 }
 
 QSize ToggleSwitch::sizeHint() const { return {trackWidth + 2, trackHeight + 2}; }
