@@ -8,9 +8,14 @@ window open; then, through pyatspi: finds the main window's tabs by name,
 reads the threshold slider's value, toggles listening with the popover's
 switch and reads the status line. Stops everything it started.
 
+A pop-up window is not among the application's children on the
+accessibility bus; a screen reader meets it through the events of its
+appearing, and so does this test.
+
 Usage: atspi_end_to_end.py PATH_TO_HUSHNOW
 """
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -22,6 +27,16 @@ import wave
 TIMEOUT = 90
 
 
+def pump(seconds):
+    """Lets the accessibility events that arrived be delivered, for a while."""
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.02)
+
+
 def wait_for(what, condition, timeout=TIMEOUT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -31,8 +46,13 @@ def wait_for(what, condition, timeout=TIMEOUT):
             value = None
         if value:
             return value
-        time.sleep(0.3)
+        pump(0.3)
     raise AssertionError("timed out waiting for " + what)
+
+
+def plain(text):
+    # Labels keep words together with no-break spaces.
+    return " ".join(text.split())
 
 
 class Processes:
@@ -120,16 +140,26 @@ def main(program):
                         env, stdout=subprocess.DEVNULL)
         recording = os.path.join(home, "room.wav")
         quiet_recording(recording)
-        program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-        processes.start([program, "--audio-file", recording, "--window"], program_env)
 
         import pyatspi  # after the environment names our buses
+
+        # Windows that appeared: the popover is found among them.
+        appeared = []
+
+        def on_showing(event):
+            if event.detail1:
+                appeared.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
+        program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        processes.start([program, "--audio-file", recording, "--window"], program_env)
 
         def hushnow():
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
                 app = desktop.getChildAtIndex(i)
-                if app is not None and app.name.lower() in ("hushnow", "hushnow"):
+                if app is not None and app.name.lower() == "hushnow":
                     return app
             return None
 
@@ -137,7 +167,7 @@ def main(program):
 
         tabs = wait_for("the main window's tabs", lambda: [
             t.name for t in descendants(app, lambda a: a.getRoleName() == "page tab")])
-        for name in ("Home", "Train", "Settings"):
+        for name in ("Home", "Train", "Settings", "History"):
             assert name in tabs, "no tab named %s among %s" % (name, tabs)
 
         slider = wait_for("the threshold slider", lambda: next(iter(descendants(
@@ -146,16 +176,28 @@ def main(program):
         assert value.minimumValue <= value.currentValue <= value.maximumValue, value.currentValue
         print("threshold slider: %s (%s .. %s)" % (value.currentValue, value.minimumValue, value.maximumValue))
 
+        def is_switch(a):
+            return a.name == "Listening" and a.getRoleName() == "check box"
+
+        def popover_switch():
+            for window in appeared:
+                parent = window.parent
+                if parent is None or parent.getRoleName() != "application" or window.getRoleName() == "frame":
+                    continue  # not a window, or the main window, which has its own switch
+                found = descendants(window, is_switch)
+                if found:
+                    return window, found[0]
+            return None
+
+        popover, switch = wait_for("the popover with its listening switch", popover_switch)
+
         def status_line(prefix):
-            labels = descendants(app, lambda a: a.getRoleName() == "label" and a.name.startswith(prefix))
-            return labels[0].name if labels else None
+            labels = descendants(popover, lambda a: a.getRoleName() == "label" and plain(a.name).startswith(prefix))
+            return plain(labels[0].name) if labels else None
 
         print("status line:", wait_for("the paused status line", lambda: status_line("Paused")))
-        switch = wait_for("the listening switch", lambda: next(iter(descendants(
-            app, lambda a: a.name == "Listening" and a.getRoleName() != "label")), None))
         assert not switch.getState().contains(pyatspi.STATE_CHECKED)
-        action = switch.queryAction()
-        action.doAction(0)
+        switch.queryAction().doAction(0)
         line = wait_for("the listening status line", lambda: status_line("Listening"))
         print("status line:", line)
         assert "Ctrl+Alt+Shift+Super+Q to stop" in line, line
@@ -168,6 +210,7 @@ def main(program):
         raise
     finally:
         processes.stop_all()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":
