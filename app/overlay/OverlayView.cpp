@@ -184,8 +184,12 @@ void OverlayView::paintEvent(QPaintEvent* event) {
     // changed) shows the latest state.
     if (!shown_ || !shownIsFresh_) shown_ = frameAt(clock_.now());
     shownIsFresh_ = false;
-    QPainter painter(this);
-    paint(painter, *shown_, event->region());
+    // Painted on the thread pool's worker, so that the large antialiased
+    // shapes (the hand, the bars) are filled there rather than split into
+    // pool jobs one by one.
+    const Frame& frame = *shown_;
+    canvas_.paintRegion(*this, event->region(),
+                        [this, &frame](QPainter& painter, const QRect& rect) { paint(painter, frame, QRegion(rect)); });
 }
 
 void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& dirty) {

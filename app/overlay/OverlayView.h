@@ -5,6 +5,7 @@
 #include "app/overlay/OverlaySource.h"
 #include "app/overlay/OverlayContent.h"
 #include "app/platform/Clock.h"
+#include "app/ui/style/WorkerCanvas.h"
 
 #include <QColor>
 #include <QImage>
@@ -103,6 +104,7 @@ private:
     std::optional<Frame> shown_;
     bool shownIsFresh_ = false;
     QRegion lastRefreshRegion_;
+    WorkerCanvas canvas_;
 };
 
 }  // namespace hushnow

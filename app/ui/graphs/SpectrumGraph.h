@@ -2,7 +2,7 @@
 
 #include "dsp/SpectrumFrame.h"
 
-#include "app/ui/graphs/WorkerCanvas.h"
+#include "app/ui/style/WorkerCanvas.h"
 
 #include <QWidget>
 

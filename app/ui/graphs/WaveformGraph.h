@@ -2,7 +2,7 @@
 
 #include "dsp/LevelHistory.h"
 
-#include "app/ui/graphs/WorkerCanvas.h"
+#include "app/ui/style/WorkerCanvas.h"
 
 #include <QPointF>
 #include <QWidget>

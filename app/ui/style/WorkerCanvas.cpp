@@ -1,6 +1,7 @@
-#include "app/ui/graphs/WorkerCanvas.h"
+#include "app/ui/style/WorkerCanvas.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QWidget>
@@ -8,32 +9,68 @@
 #include <cmath>
 
 namespace hushnow {
+namespace {
+
+QSize pixelsOf(QSizeF size, qreal ratio) {
+    return {static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))};
+}
+
+}  // namespace
+
+void WorkerCanvas::onWorker(const std::function<void()>& job) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!pool || pool->contains(QThread::currentThread())) {
+        job();
+        return;
+    }
+    QSemaphore done;
+    pool->start([&] {
+        job();
+        done.release();
+    });
+    done.acquire();
+}
 
 void WorkerCanvas::paint(QWidget& widget, const std::function<void(QPainter&)>& draw) {
     const qreal ratio = widget.devicePixelRatioF();
-    const QSize pixels(static_cast<int>(std::ceil(widget.width() * ratio)),
-                       static_cast<int>(std::ceil(widget.height() * ratio)));
+    const QSize pixels = pixelsOf(QSizeF(widget.size()), ratio);
     if (pixels.isEmpty()) return;
     if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
-
-    const auto drawImage = [this, &draw] {
+    onWorker([this, &draw] {
         image_.fill(Qt::transparent);
         QPainter painter(&image_);
         draw(painter);
-    };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool && !pool->contains(QThread::currentThread())) {
-        QSemaphore done;
-        pool->start([&] {
-            drawImage();
-            done.release();
-        });
-        done.acquire();
-    } else {
-        drawImage();  // already on a worker, or the pool is gone (at exit)
-    }
+    });
     QPainter(&widget).drawImage(QPointF(0, 0), image_);
+}
+
+void WorkerCanvas::paintRegion(QWidget& widget, const QRegion& region,
+                               const std::function<void(QPainter&, const QRect&)>& draw) {
+    // One image of the whole widget, kept, each rectangle painted into its
+    // own place: no image is made per repaint.
+    const qreal ratio = widget.devicePixelRatioF();
+    const QSize pixels = pixelsOf(QSizeF(widget.size()), ratio);
+    if (pixels.isEmpty() || region.isEmpty()) return;
+    if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
+    onWorker([this, &region, &draw] {
+        QPainter painter(&image_);
+        for (const QRect& rect : region) {
+            painter.save();
+            painter.setClipRect(rect);
+            draw(painter, rect);
+            painter.restore();
+        }
+    });
+    QPainter painter(&widget);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : region) {
+        // Clipped to one rectangle, the copy is a plain blit.
+        painter.setClipRect(rect);
+        painter.drawImage(QRectF(rect), image_,
+                          QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio));
+    }
 }
 
 }  // namespace hushnow

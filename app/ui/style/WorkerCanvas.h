@@ -5,26 +5,39 @@
 #include <functional>
 
 class QPainter;
+class QRect;
+class QRegion;
 class QWidget;
 
 namespace hushnow {
 
-// Where a graph widget paints its picture: an image painted on a worker of
-// Qt's global thread pool while the main thread waits, then put on the widget
-// in one copy. Qt's raster engine splits every fill of more than about a
-// hundred spans into jobs for that pool and waits for them, unless it is
-// painting on one of the pool's own threads; a graph's antialiased areas are
-// such fills, and handing each one over costs far more than filling it.
-// Painted on the worker, a whole graph costs one hand-over. The main thread
-// waits throughout, so the painting reads the widget and its settings as if
-// it ran on the main thread.
+// Where a widget paints its picture: images painted on a worker of Qt's
+// global thread pool while the main thread waits, then put on the widget as
+// they are. Qt's raster engine splits every fill of more than about a hundred
+// spans into jobs for that pool and waits for them, unless it is painting on
+// one of the pool's own threads; large antialiased shapes are such fills, and
+// handing each one over costs far more than filling it. Painted on the
+// worker, a whole picture costs one hand-over. The main thread waits
+// throughout, so the painting reads the widget and its state as if it ran on
+// the main thread. Call from the widget's paintEvent.
 class WorkerCanvas {
 public:
     // Paints `draw` on a transparent image of `widget`'s size and pixel
-    // ratio, then the image onto `widget` (from its paintEvent).
+    // ratio, then the image over `widget`.
     void paint(QWidget& widget, const std::function<void(QPainter&)>& draw);
 
+    // For a widget whose painting sets every pixel it covers (it starts by
+    // filling with CompositionMode_Source): paints `draw` once for each
+    // rectangle of `region`, clipped to it, on an image of the whole widget
+    // kept from one repaint to the next, and copies those rectangles onto
+    // `widget` in place of what was there.
+    void paintRegion(QWidget& widget, const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);
+
 private:
+    // Runs `job` on the pool's worker and waits for it (here, when already on
+    // a worker or the pool is gone at exit).
+    static void onWorker(const std::function<void()>& job);
+
     QImage image_;
 };
 
