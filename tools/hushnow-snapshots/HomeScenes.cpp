@@ -1,12 +1,16 @@
 #include "tools/hushnow-snapshots/HomeScenes.h"
 
 #include "app/settings/ProfileStore.h"
+#include "app/ui/home/ScopePresetBar.h"
 #include "app/ui/home/ScopeView.h"
 #include "app/ui/sheets/EnvelopeSheet.h"
 #include "app/ui/sheets/SpectrumSheet.h"
 #include "dsp/DetectionBands.h"
+#include "dsp/Preset.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/Shots.h"
+
+#include <QMenu>
 
 #include <cmath>
 #include <memory>
@@ -160,10 +164,24 @@ void sheets() {
     }
 }
 
+// The preset menu's first group open, with the active preset checked.
+void presetMenu() {
+    PanelScene scene;
+    ScopeView view(scene.settings(), scene.monitor(), scene.navigation(), [] {});
+    QMenu* menu = view.presetBar()->presetMenu();
+    emit menu->aboutToShow();
+    QMenu* group = menu->actions().front()->menu();
+    scene.settings().apply(*Preset::find(group->actions().front()->data().toString().toStdString()));
+    emit menu->aboutToShow();
+    group->adjustSize();
+    save("home-preset-menu", group);
+}
+
 }  // namespace
 
 void homeScenes() {
     scopeViews();
+    presetMenu();
     sheets();
 }
 

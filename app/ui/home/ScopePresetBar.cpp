@@ -4,10 +4,12 @@
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/CheckBoxRow.h"
 #include "app/ui/controls/InfoHover.h"
+#include "app/ui/home/PresetMenuEntry.h"
 #include "dsp/Preset.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QWidgetAction>
 
 namespace hushnow {
 
@@ -33,17 +35,18 @@ ScopePresetBar::ScopePresetBar(Settings& settings, InfoHint* hint, QWidget* pare
 
     button_->setFont(Theme::font(TextStyle::title3, QFont::Medium));
     button_->setAccessibleName(QStringLiteral("Presets"));
-    menu_->setToolTipsVisible(true);
     for (const std::string& group : Preset::groups()) {
         QMenu* sub = menu_->addMenu(QString::fromStdString(group));
-        sub->setToolTipsVisible(true);
         for (const Preset& preset : Preset::inGroup(group)) {
-            // The detail rides under the name as the entry's second line.
-            QAction* action =
-                sub->addAction(QString::fromStdString(preset.name) + "\n" + QString::fromStdString(preset.detail));
+            // A plain menu entry holds one line in one type: the detail
+            // needs an entry of its own to sit under the name.
+            auto* action = new QWidgetAction(sub);
+            const QString name = QString::fromStdString(preset.name);
+            action->setText(name);
             action->setCheckable(true);
             action->setData(QString::fromStdString(preset.id));
-            action->setToolTip(QString::fromStdString(preset.detail));
+            action->setDefaultWidget(new PresetMenuEntry(name, QString::fromStdString(preset.detail), action));
+            sub->addAction(action);
             const std::string id = preset.id;
             connect(action, &QAction::triggered, this, [this, id] {
                 if (const Preset* p = Preset::find(id)) settings_.apply(*p);

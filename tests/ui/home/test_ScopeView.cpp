@@ -10,6 +10,7 @@
 #include "app/ui/home/LevelOverTimeBlock.h"
 #include "app/ui/home/RoomMarker.h"
 #include "app/ui/home/ScopeLayout.h"
+#include "app/ui/home/PresetMenuEntry.h"
 #include "app/ui/home/ScopePresetBar.h"
 #include "app/ui/home/ScopeStatusBar.h"
 #include "app/ui/home/ScopeThresholdRow.h"
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -252,7 +254,17 @@ TEST_F(ScopeViewTest, ChoosingAPresetAppliesItAndChecksIt) {
         for (QAction* a : group->menu()->actions())
             if (a->data().toString() == QString::fromStdString(preset.id)) chosen = a;
     ASSERT_TRUE(chosen);
-    chosen->trigger();
+    // Each entry shows its preset's name with the detail under it.
+    for (QAction* group : menu->actions())
+        for (QAction* a : group->menu()->actions()) {
+            const auto* entry = qobject_cast<PresetMenuEntry*>(qobject_cast<QWidgetAction*>(a)->defaultWidget());
+            ASSERT_TRUE(entry) << a->text().toStdString();
+            const Preset* p = Preset::find(a->data().toString().toStdString());
+            ASSERT_TRUE(p);
+            EXPECT_EQ(entry->name(), QString::fromStdString(p->name));
+            EXPECT_EQ(entry->detail(), QString::fromStdString(p->detail));
+        }
+    QTest::mouseClick(qobject_cast<QWidgetAction*>(chosen)->defaultWidget(), Qt::LeftButton);
     EXPECT_TRUE(settings->matchesActivePreset());
     EXPECT_EQ(settings->thresholdDb(), preset.thresholdDb);
     QTest::qWait(0);
