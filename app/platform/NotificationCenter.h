@@ -19,6 +19,9 @@ public:
 
 signals:
     void hushNowTestOverlay();
+    // How far the global shortcut reaches changed (PlatformTexts), so every
+    // text that names it may read differently now.
+    void shortcutReachChanged();
 
 private:
     NotificationCenter() = default;

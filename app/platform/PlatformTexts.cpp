@@ -1,5 +1,7 @@
 #include "app/platform/PlatformTexts.h"
 
+#include "app/platform/NotificationCenter.h"
+
 namespace hushnow::PlatformTexts {
 namespace {
 
@@ -13,8 +15,10 @@ QString ourKeys() { return QStringLiteral("Ctrl+Alt+Shift+Super+Q"); }
 }  // namespace
 
 void setShortcutReach(ShortcutReach newReach, const QString& keys) {
+    if (newReach == reach && keys == desktopKeys) return;
     reach = newReach;
     desktopKeys = keys;
+    emit NotificationCenter::shared().shortcutReachChanged();
 }
 
 ShortcutReach shortcutReach() { return reach; }
@@ -38,7 +42,8 @@ QString shortcutStatus() {
         case ShortcutReach::everywhere:
             return shortcut() + QStringLiteral(" starts and pauses listening from any program");
         case ShortcutReach::pending:
-            return QStringLiteral("Waiting for the desktop to confirm the shortcut ") + shortcut();
+            return QStringLiteral("Waiting for the desktop to confirm the shortcut ") + shortcut() +
+                   QStringLiteral(" (it may ask you first)");
         case ShortcutReach::focusedWindowOnly:
             return QStringLiteral("This desktop gives HushNow no global shortcut: ") + shortcut() +
                    QStringLiteral(" works only while a HushNow window is active");

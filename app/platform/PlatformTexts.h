@@ -21,7 +21,8 @@ enum class ShortcutReach {
 namespace PlatformTexts {
 
 // Records how the shortcut was registered; `desktopKeys` is the desktop's own
-// description of the keys where it chose them (empty: ours). Main thread.
+// description of the keys where it chose them (empty: ours). A change is
+// announced by NotificationCenter::shortcutReachChanged. Main thread.
 void setShortcutReach(ShortcutReach reach, const QString& desktopKeys = {});
 ShortcutReach shortcutReach();
 
@@ -34,7 +35,8 @@ QString advertisedShortcut();
 // The tray menu's reminder: "Toggle with <keys>", or "No global shortcut on
 // this desktop" when the keys would not work from anywhere.
 QString shortcutReminder();
-// One sentence for the settings and the log on what the shortcut does here.
+// One sentence for the settings and the log on what the shortcut does here,
+// without a closing full stop.
 QString shortcutStatus();
 
 // "Off", "Enabled", "Needs approval in your desktop's startup settings",

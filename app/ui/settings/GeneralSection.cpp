@@ -1,6 +1,7 @@
 #include "app/ui/settings/GeneralSection.h"
 
 #include "app/platform/LaunchAtLogin.h"
+#include "app/platform/NotificationCenter.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/Settings.h"
 #include "app/ui/controls/BorderedButton.h"
@@ -98,14 +99,28 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     connect(reset_, &BorderedButton::clicked, &settings_, &Settings::resetDetectorDefaults);
     connect(&settings_, &Settings::launchAtLoginChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
+    connect(&NotificationCenter::shared(), &NotificationCenter::shortcutReachChanged, this, &GeneralSection::refresh);
     refresh();
 }
 
-QString GeneralSection::shortcutNote(bool registered) {
-    if (registered)
-        return "That is " + PlatformTexts::shortcutSpelledOut() +
-               ", all held together. It works whichever program has the keyboard.";
-    return "Could not register the shortcut. Another app already owns " + PlatformTexts::shortcut() + ".";
+QString GeneralSection::shortcutNote(ShortcutReach reach) {
+    switch (reach) {
+        case ShortcutReach::everywhere:
+            return "That is " + PlatformTexts::shortcutSpelledOut() +
+                   ", all held together. It works whichever program has the keyboard.";
+        case ShortcutReach::pending:
+        case ShortcutReach::focusedWindowOnly:
+            break;
+        case ShortcutReach::none:
+            return "Could not register the shortcut. Another program already owns " + PlatformTexts::shortcut() +
+                   ", or this desktop has no way to register one.";
+    }
+    return PlatformTexts::shortcutStatus() + QLatin1Char('.');
+}
+
+ShortcutReach GeneralSection::shortcutReach(bool registered) {
+    const ShortcutReach reach = PlatformTexts::shortcutReach();
+    return reach == ShortcutReach::everywhere && !registered ? ShortcutReach::none : reach;
 }
 
 QString GeneralSection::audioNote() {
@@ -132,9 +147,12 @@ void GeneralSection::refresh() {
     loginStatus_->setText(PlatformTexts::loginItemStatus(loginItem_.status()));
     loginErrorLabel_->setVisible(loginError_.has_value());
     loginErrorLabel_->setText(loginError_.value_or(QString()));
-    const bool registered = settings_.hotKeyRegistered();
-    shortcutNote_->setText(shortcutNote(registered));
-    shortcutNote_->setColorRole(registered ? ThemeColor::secondary : ThemeColor::red);
+    const ShortcutReach reach = shortcutReach(settings_.hotKeyRegistered());
+    badge_->setText(PlatformTexts::shortcut());
+    shortcutNote_->setText(shortcutNote(reach));
+    shortcutNote_->setColorRole(reach == ShortcutReach::none                ? ThemeColor::red
+                                : reach == ShortcutReach::focusedWindowOnly ? ThemeColor::orange
+                                                                            : ThemeColor::secondary);
 }
 
 }  // namespace hushnow

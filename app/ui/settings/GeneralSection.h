@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/PlatformTexts.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -19,8 +21,13 @@ class GeneralSection : public QWidget {
 public:
     GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWidget* parent = nullptr);
 
-    // "That is … all held together …" or "Could not register …".
-    static QString shortcutNote(bool registered);
+    // What the shortcut does here: "That is … all held together …" where it
+    // works from any program, else the reason it does not (still waiting for
+    // the desktop, only while a HushNow window is active, or not at all).
+    static QString shortcutNote(ShortcutReach reach);
+    // The shortcut's reach as this run registered it; a shortcut the
+    // application could not register reaches nowhere.
+    static ShortcutReach shortcutReach(bool registered);
     static QString audioNote();
 
     ToggleRow* launchAtLogin() const { return login_; }

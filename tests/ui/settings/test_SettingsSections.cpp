@@ -136,17 +136,76 @@ TEST_F(SettingsSectionsTest, AnUnwritableAutostartFolderShowsTheErrorAndTheRealS
     EXPECT_FALSE(general->loginError()->isVisibleTo(general));
 }
 
-TEST_F(SettingsSectionsTest, TheShortcutLineSaysWhetherTheShortcutIsHeld) {
+TEST_F(SettingsSectionsTest, TheShortcutLineSaysHowFarTheShortcutReaches) {
+    struct Case {
+        const char* name;
+        ShortcutReach reach;
+        QString desktopKeys;
+        bool registered;
+        QString keys;
+        QString line;
+        ThemeColor color;
+    };
+    const QString ours = QStringLiteral("Ctrl+Alt+Shift+Super+Q");
+    const std::vector<Case> cases{
+        {"x11Grab",
+         ShortcutReach::everywhere,
+         {},
+         true,
+         ours,
+         "That is Control Alt Shift Super Q, all held together. It works whichever program has the keyboard.",
+         ThemeColor::secondary},
+        {"portal", ShortcutReach::everywhere, "Meta+F9", true, "Meta+F9",
+         "That is Meta+F9, all held together. It works whichever program has the keyboard.", ThemeColor::secondary},
+        {"waitingForThePortal",
+         ShortcutReach::pending,
+         {},
+         false,
+         ours,
+         "Waiting for the desktop to confirm the shortcut " + ours + " (it may ask you first).",
+         ThemeColor::secondary},
+        {"grabUnderXWayland",
+         ShortcutReach::focusedWindowOnly,
+         {},
+         false,
+         ours,
+         "This desktop gives HushNow no global shortcut: " + ours + " works only while a HushNow window is active.",
+         ThemeColor::orange},
+        {"takenByAnotherProgram",
+         ShortcutReach::none,
+         {},
+         false,
+         ours,
+         "Could not register the shortcut. Another program already owns " + ours +
+             ", or this desktop has no way to register one.",
+         ThemeColor::red},
+        // The application could not register it although nothing else said so.
+        {"notRegistered",
+         ShortcutReach::everywhere,
+         {},
+         false,
+         ours,
+         "Could not register the shortcut. Another program already owns " + ours +
+             ", or this desktop has no way to register one.",
+         ThemeColor::red},
+    };
     build();
     GeneralSection* general = view->generalSection();
-    EXPECT_EQ(general->shortcutBadge()->text(), PlatformTexts::shortcut());
-    EXPECT_EQ(general->shortcutLine()->text(), "That is " + PlatformTexts::shortcutSpelledOut() +
-                                                   ", all held together. It works whichever program has the keyboard.");
-    EXPECT_EQ(general->shortcutLine()->colorRole(), ThemeColor::secondary);
-    settings->setHotKeyRegistered(false);
-    EXPECT_EQ(general->shortcutLine()->text(),
-              "Could not register the shortcut. Another app already owns " + PlatformTexts::shortcut() + ".");
-    EXPECT_EQ(general->shortcutLine()->colorRole(), ThemeColor::red);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The way the application announces it: the reach first, then the setting.
+        PlatformTexts::setShortcutReach(c.reach, c.desktopKeys);
+        settings->setHotKeyRegistered(c.registered);
+        EXPECT_EQ(general->shortcutBadge()->text(), c.keys);
+        EXPECT_EQ(general->shortcutLine()->text(), c.line);
+        EXPECT_EQ(general->shortcutLine()->colorRole(), c.color);
+    }
+    // A refused portal leaves the setting as it was (not registered) and
+    // changes only the reach: the line still follows.
+    PlatformTexts::setShortcutReach(ShortcutReach::pending);
+    PlatformTexts::setShortcutReach(ShortcutReach::focusedWindowOnly);
+    EXPECT_TRUE(general->shortcutLine()->text().startsWith("This desktop gives HushNow no global shortcut"));
+    PlatformTexts::setShortcutReach(ShortcutReach::everywhere);
 }
 
 TEST_F(SettingsSectionsTest, ResetPutsTheDetectorBackAndLeavesTheRestAlone) {
