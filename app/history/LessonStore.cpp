@@ -110,7 +110,10 @@ bool LessonStore::openFile() {
     // WAL: a reader never waits for the writer and a killed writer loses only
     // its open transaction. NORMAL syncs at checkpoints, which WAL keeps safe
     // against a crash of the program.
-    if (!runAll({"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) || !migrate()) {
+    // The log is copied back by the checkpointer's thread, not by whichever
+    // write happens to fill it.
+    if (!runAll({"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 0"}) ||
+        !migrate()) {
         damaged_ = true;
         close();
         return false;
@@ -120,6 +123,8 @@ bool LessonStore::openFile() {
 }
 
 void LessonStore::close() {
+    // Nothing may hold the file while it is closed or moved aside.
+    checkpointer_.wait();
     if (QSqlDatabase::contains(connection_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -308,6 +313,10 @@ bool LessonStore::write(std::int64_t lessonId, const LessonBatch& batch) {
         noteFailure(QStringLiteral("BEGIN"), QSqlDatabase::database(connection_, false).lastError().text());
     }
     recoverIfDamaged();
+    if (ok && ++writesSinceCheckpoint_ >= checkpointEveryWrites) {
+        writesSinceCheckpoint_ = 0;
+        checkpointer_.request(path_);
+    }
     if (ok) emit lessonsChanged();
     return ok;
 }

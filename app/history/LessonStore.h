@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/history/Lesson.h"
+#include "app/history/WalCheckpointer.h"
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,10 @@ class LessonStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int defaultRetentionDays = 90;
+    // Writes between two checkpoints: five minutes of a lesson.
+    static constexpr int checkpointEveryWrites = 60;
+    // Checkpoints that ran to the end on the checkpointer's thread.
+    int checkpointsCompleted() const { return checkpointer_.completed(); }
 
     // <data>/HushNow/history.sqlite
     static QString defaultPath();
@@ -84,6 +89,9 @@ private:
 
     QString path_;
     QString connection_;
+    // Checkpoints run off the main thread, every so many writes.
+    WalCheckpointer checkpointer_;
+    int writesSinceCheckpoint_ = 0;
     bool open_ = false;
     int generation_ = 0;
     bool damaged_ = false;   // a statement found the file damaged

@@ -126,6 +126,38 @@ TEST(LessonStoreChild, WritesUntilKilled) {
     }
 }
 
+// The log is copied back on the checkpointer's thread every so many writes;
+// without it the log would only grow through a lesson.
+TEST_F(LessonStoreTest, TheLogIsCheckpointedOffTheMainThread) {
+    const auto walBytes = [&] { return QFileInfo(path + QStringLiteral("-wal")).size(); };
+    qint64 grownTo = 0;
+    {
+        LessonStore store(path);
+        LessonTally tally(monday, 0, -28, DetectorMode::rms);
+        const std::int64_t id = store.beginLesson(tally.lesson()).value();
+        int k = 0;
+        const auto writeBatches = [&](int batches) {
+            for (int b = 0; b < batches; ++b) {
+                for (int t = 0; t < 150; ++t, ++k)
+                    tally.tick({k / 30.0, k % 90 < 45 ? -20.0 : -50.0, k % 90 < 45, false, -28, DetectorMode::rms});
+                ASSERT_TRUE(store.write(id, tally.takeBatch()));
+            }
+        };
+        writeBatches(LessonStore::checkpointEveryWrites);
+        ASSERT_TRUE(test::TestApplication::waitFor([&] { return store.checkpointsCompleted() >= 1; },
+                                                   std::chrono::seconds(30)));
+        grownTo = walBytes();
+        // After a checkpoint the writer starts the log again from its
+        // beginning, so it stays the size it had reached.
+        writeBatches(LessonStore::checkpointEveryWrites - 1);
+        EXPECT_EQ(walBytes(), grownTo);
+    }
+    LessonStore reopened(path);
+    ASSERT_EQ(reopened.lessons().size(), 1u);
+    EXPECT_EQ(reopened.detail(reopened.lessons().front().id)->seconds.size(),
+              std::size_t(2 * LessonStore::checkpointEveryWrites - 1) * 5 - 1);  // the last second is still open
+}
+
 TEST_F(LessonStoreTest, KilledWriterKeepsAllButItsLastSeconds) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -157,7 +189,10 @@ TEST_F(LessonStoreTest, KilledWriterKeepsAllButItsLastSeconds) {
     EXPECT_EQ(static_cast<int>(detail.seconds.size()) % 5, 0);
     for (std::size_t i = 0; i < detail.seconds.size(); ++i) ASSERT_EQ(detail.seconds[i].second, static_cast<int>(i));
     EXPECT_NEAR(detail.lesson.durationSeconds, static_cast<double>(detail.seconds.size()), 1e-6);
-    EXPECT_NEAR(detail.lesson.loudSeconds, detail.lesson.durationSeconds / 2, 1e-6);
+    // Loud for 45 of every 90 ticks, counted up to where it was killed.
+    int loudTicks = 0;
+    for (int k = 1; k <= static_cast<int>(detail.seconds.size()) * 30; ++k) loudTicks += k % 90 < 45;
+    EXPECT_NEAR(detail.lesson.loudSeconds, loudTicks / 30.0, 1e-6);
     EXPECT_TRUE(store.write(detail.lesson.id, LessonBatch{detail.lesson, {}, {}, {}}));
 }
 
