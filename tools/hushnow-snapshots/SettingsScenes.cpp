@@ -6,6 +6,7 @@
 #include "app/platform/LaunchAtLogin.h"
 #include "app/platform/PlaybackEngine.h"
 #include "app/ui/settings/CalibrationPanel.h"
+#include "app/platform/PlatformTexts.h"
 #include "app/ui/settings/GeneralSection.h"
 #include "app/ui/settings/SettingsView.h"
 #include "app/ui/settings/ToggleRow.h"
@@ -205,6 +206,14 @@ void settingsScenes() {
         scene.settings().setHotKeyRegistered(false);
         shootView("settings-general-errors", scene, SettingsSection::general,
                   [](SettingsView& view) { view.generalSection()->launchAtLogin()->toggle()->click(); });
+    }
+    {
+        // XWayland with no shortcut portal: the grab works only in HushNow's own windows.
+        SettingsScene scene;
+        scene.settings().setHotKeyRegistered(false);
+        PlatformTexts::setShortcutReach(ShortcutReach::focusedWindowOnly);
+        shootView("settings-general-xwayland", scene, SettingsSection::general);
+        PlatformTexts::setShortcutReach(ShortcutReach::everywhere);
     }
 
     {
