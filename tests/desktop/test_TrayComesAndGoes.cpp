@@ -82,8 +82,15 @@ TEST_F(TrayComesAndGoes, ReadoutIsDrawnAtTheScreensPixelRatio) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !app().statusItem()->geometry().isEmpty(); }, waitMs));
     app().toggleMonitoring();
     hear(-30, 0.5);
-    app().refreshStatusItem();
-    ASSERT_FALSE(app().statusItem()->shownNumber().isEmpty());
+    // Where the icon sits is looked up on a timer of its own; once known,
+    // the number is drawn again for that place at the next refresh.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            app().refreshStatusItem();
+            return !app().statusItem()->shownNumber().isEmpty() &&
+                   app().statusItem()->icon().availableSizes().size() == 1;
+        },
+        waitMs));
     const QRect square = app().statusItem()->geometry();
     const int side = std::min(square.width(), square.height());
     // Logical size from the tray, pixels at twice that.
