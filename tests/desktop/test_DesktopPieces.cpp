@@ -13,6 +13,7 @@
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/home/ScopeStatusBar.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -94,6 +95,9 @@ TEST_P(ShortcutTexts, PromiseOnlyAShortcutThatWorksEverywhere) {
     PlatformTexts::setShortcutReach(c.reach, c.desktopKeys);
     EXPECT_EQ(PlatformTexts::advertisedShortcut(), c.advertised);
     EXPECT_EQ(PlatformTexts::shortcutReminder(), c.reminder);
+    // The Home tab's status line offers the same keys, or none.
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::stopped(), false, LevelSnapshot()),
+              c.advertised.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused  \u00B7  ") + c.advertised);
     EXPECT_TRUE(PlatformTexts::shortcutStatus().startsWith(c.statusStart))
         << PlatformTexts::shortcutStatus().toStdString();
 }

@@ -124,8 +124,11 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
 
 QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot) {
     switch (status.kind()) {
-        case MonitorStatus::Kind::stopped:
-            return QStringLiteral("Paused  \u00B7  ") + PlatformTexts::shortcut();
+        case MonitorStatus::Kind::stopped: {
+            // Only a shortcut that works from any program is offered.
+            const QString shortcut = PlatformTexts::advertisedShortcut();
+            return shortcut.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused  \u00B7  ") + shortcut;
+        }
         case MonitorStatus::Kind::running:
             if (snapshot.rawEnvelopeDb <= noSignalDb) return QStringLiteral("Listening, but this input has no signal");
             if (triggered) return QStringLiteral("Overlay showing");
