@@ -5,8 +5,17 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace hushnow::test {
 namespace {
+
+// A test that is stopped from outside (a timeout) takes its daemons with it.
+void endWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 void end(QProcess& process) {
     if (process.state() == QProcess::NotRunning) return;
@@ -32,6 +41,7 @@ PrivateSessionBus::~PrivateSessionBus() {
 bool PrivateSessionBus::start() {
     daemon_ = std::make_unique<QProcess>();
     daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTheTest(*daemon_);
     daemon_->start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon_->waitForStarted(30000)) return false;
@@ -48,6 +58,7 @@ StandInDesktop::~StandInDesktop() { stop(); }
 bool StandInDesktop::start(const QStringList& arguments) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTheTest(*process_);
     // Debian's own Python, which has the Debian modules the script uses.
     process_->start(QStringLiteral("/usr/bin/python3"),
                     QStringList{QStringLiteral(HUSHNOW_STAND_IN_DESKTOP)} + arguments);
