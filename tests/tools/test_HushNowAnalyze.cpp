@@ -89,7 +89,9 @@ std::vector<Row> expectedRows(const std::vector<float>& x, double rate, double t
     std::vector<Row> rows;
     double envelope = 0, peak = 0;
     double hold = -120, holdStamp = -1e9;
-    std::optional<double> overSince, underSince;
+    // Counted in ticks, so a hold that is a whole number of them ends on
+    // its tick exactly.
+    std::optional<long> overSince, underSince;
     bool triggered = false;
     long done = 0, tick = 1;
     const long total = static_cast<long>(x.size());
@@ -125,12 +127,12 @@ std::vector<Row> expectedRows(const std::vector<float>& x, double rate, double t
             row.over = row.envelope >= thresholdDb;
             if (row.over) {
                 underSince.reset();
-                if (!overSince) overSince = now;
-                if (!triggered && (now - *overSince) * 1000 >= holdOnMs) triggered = true;
+                if (!overSince) overSince = tick;
+                if (!triggered && double(tick - *overSince) * 1000 >= holdOnMs * 30) triggered = true;
             } else {
                 overSince.reset();
-                if (!underSince) underSince = now;
-                if (triggered && (now - *underSince) * 1000 >= holdOffMs) triggered = false;
+                if (!underSince) underSince = tick;
+                if (triggered && double(tick - *underSince) * 1000 >= holdOffMs * 30) triggered = false;
             }
             row.triggered = triggered;
             rows.push_back(row);
