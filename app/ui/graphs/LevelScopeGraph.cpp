@@ -64,10 +64,10 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
         };
         p.setPen(Qt::NoPen);
         if (settings_.detectionFilterMode() != DetectionFilterMode::off)
-            p.fillPath(GraphPainting::areaUnder(trace([](const LevelHistorySample& s) { return s.rawDb; }), H),
-                       Theme::color(ThemeColor::secondary, pal, 0.18));
+            GraphPainting::fillAreaUnder(p, trace([](const LevelHistorySample& s) { return s.rawDb; }), H,
+                                         Theme::color(ThemeColor::secondary, pal, 0.18));
         const std::vector<QPointF> detector = trace([](const LevelHistorySample& s) { return s.detectorDb; });
-        p.fillPath(GraphPainting::areaUnder(detector, H), Theme::color(ThemeColor::green, pal, 0.35));
+        GraphPainting::fillAreaUnder(p, detector, H, Theme::color(ThemeColor::green, pal, 0.35));
         QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
         line.setJoinStyle(Qt::RoundJoin);
         GraphPainting::strokePolyline(p, detector, line);
@@ -75,8 +75,8 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
         const double t = M::y(thresholdDb, floor, ceiling, H);
         std::vector<QPointF> over = detector;
         for (QPointF& pt : over) pt.setY(std::min(t, pt.y()));
-        p.fillPath(GraphPainting::areaUnder(GraphPainting::withoutHorizontalRuns(over), t),
-                   Theme::color(ThemeColor::red, pal, 0.55));
+        GraphPainting::fillAreaUnder(p, GraphPainting::withoutHorizontalRuns(over), t,
+                                     Theme::color(ThemeColor::red, pal, 0.55));
 
         // One path, so the dashes run on evenly across the samples.
         p.strokePath(GraphPainting::polyline(GraphPainting::withoutHorizontalRuns(

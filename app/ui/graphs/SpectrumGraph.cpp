@@ -74,7 +74,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
             QLinearGradient fill(0, 0, 0, H);
             fill.setColorAt(0, Theme::withOpacity(teal, 0.55));
             fill.setColorAt(1, Theme::withOpacity(teal, 0.05));
-            p.fillPath(GraphPainting::areaUnder(points, H), fill);
+            GraphPainting::fillAreaUnder(p, points, H, fill);
             QPen line(teal, 1.2);
             line.setJoinStyle(Qt::RoundJoin);
             GraphPainting::strokePolyline(p, points, line);

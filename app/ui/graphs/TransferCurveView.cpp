@@ -17,21 +17,75 @@ TransferCurveView::TransferCurveView(QWidget* parent) : QWidget(parent) {
 
 void TransferCurveView::setInputs(const Inputs& inputs) {
     const bool formChanged = inputs.detailed != inputs_.detailed;
+    const bool curveChanged = formChanged || inputs.thresholdDb != inputs_.thresholdDb ||
+                              inputs.ratio != inputs_.ratio || inputs.kneeDb != inputs_.kneeDb ||
+                              inputs.makeupDb != inputs_.makeupDb;
+    if (!curveChanged) return setCurrentInputDb(inputs.currentInputDb);
     inputs_ = inputs;
+    curveImageValid_ = false;
     if (formChanged) updateGeometry();
     update();
 }
 
 void TransferCurveView::setCurrentInputDb(double inputDb) {
     if (inputDb == inputs_.currentInputDb) return;
+    // Only where the dot was and where it is now: the curve under it comes
+    // from the kept picture.
+    const QRect before = dotRect();
     inputs_.currentInputDb = inputDb;
-    update();
+    const QRect after = dotRect();
+    if (!before.isEmpty()) update(before);
+    if (!after.isEmpty()) update(after);
+}
+
+QRect TransferCurveView::dotRect() const {
+    const TransferCurvePlot plot(QSizeF(size()), inputs_.detailed, inputs_.thresholdDb, inputs_.kneeDb);
+    const auto dot = plot.liveDot(inputs_.currentInputDb, inputs_.thresholdDb, inputs_.ratio, inputs_.kneeDb);
+    if (!dot) return {};
+    // A pixel more on every side for the antialiased edge.
+    const double r = dotDiameter() / 2 + 1;
+    return QRectF(dot->x() - r, dot->y() - r, 2 * r, 2 * r).toAlignedRect();
 }
 
 QSize TransferCurveView::sizeHint() const { return inputs_.detailed ? QSize(420, 420) : QSize(220, 150); }
 
+void TransferCurveView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
+        curveImageValid_ = false;
+    QWidget::changeEvent(event);
+}
+
 void TransferCurveView::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    if (pixels.isEmpty()) return;
+    if (!curveImageValid_ || curveImage_.size() != pixels || curveImage_.devicePixelRatio() != ratio) {
+        curveImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        curveImage_.setDevicePixelRatio(ratio);
+        curveImage_.fill(Qt::transparent);
+        QPainter imagePainter(&curveImage_);
+        paintCurve(imagePainter);
+        curveImageValid_ = true;
+    }
     QPainter p(this);
+    p.drawImage(QPointF(0, 0), curveImage_);
+    paintDot(p);
+}
+
+void TransferCurveView::paintDot(QPainter& p) const {
+    const Inputs& in = inputs_;
+    const TransferCurvePlot plot(QSizeF(size()), in.detailed, in.thresholdDb, in.kneeDb);
+    const auto dot = plot.liveDot(in.currentInputDb, in.thresholdDb, in.ratio, in.kneeDb);
+    if (!dot) return;
+    const double d = dotDiameter();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::color(in.currentInputDb >= in.thresholdDb ? ThemeColor::red : ThemeColor::green, palette()));
+    p.drawEllipse(*dot, d / 2, d / 2);
+}
+
+void TransferCurveView::paintCurve(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = palette();
@@ -67,13 +121,6 @@ void TransferCurveView::paintEvent(QPaintEvent*) {
                in.detailed ? 2 : 1.5);
     stroke(plot.curve(in.thresholdDb, in.ratio, in.kneeDb), Theme::color(ThemeColor::accent, pal),
            in.detailed ? 2.5 : 2);
-
-    if (const auto dot = plot.liveDot(in.currentInputDb, in.thresholdDb, in.ratio, in.kneeDb)) {
-        const double d = in.detailed ? 12 : 8;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::color(in.currentInputDb >= in.thresholdDb ? ThemeColor::red : ThemeColor::green, pal));
-        p.drawEllipse(*dot, d / 2, d / 2);
-    }
 
     if (!in.detailed) return;
     p.setFont(Theme::monospacedSystemFont(9));

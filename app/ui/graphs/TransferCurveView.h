@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 namespace hushnow {
@@ -28,6 +29,10 @@ public:
     void setInputs(const Inputs& inputs);
     void setCurrentInputDb(double inputDb);
 
+    // The pixels the live dot covers, its antialiased rim included (what a
+    // move of the dot repaints); empty when there is no dot.
+    QRect dotRect() const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -35,11 +40,22 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Everything but the dot: grid, diagonal, threshold, curves and labels.
+    void paintCurve(QPainter& p) const;
+    void paintDot(QPainter& p) const;
+    double dotDiameter() const { return inputs_.detailed ? 12 : 8; }
+
     Inputs inputs_;
+    // The curve changes only with its settings, size and palette (a picture
+    // of another size is redrawn); the dot moves at every tick and is drawn
+    // over this kept picture of the rest.
+    QImage curveImage_;
+    bool curveImageValid_ = false;
 };
 
 }  // namespace hushnow

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hushnow::GraphPainting {
 
@@ -22,6 +23,34 @@ QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY) {
     path.lineTo(points.back().x(), baseY);
     path.closeSubpath();
     return path;
+}
+
+void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush) {
+    constexpr double stripWidth = 32;
+    if (points.size() < 2) return painter.fillPath(areaUnder(points, baseY), brush);
+    QPainterPath strip;
+    auto close = [&](QPointF at) {
+        strip.lineTo(at);
+        strip.lineTo(at.x(), baseY);
+        strip.closeSubpath();
+        painter.fillPath(strip, brush);
+        strip.clear();
+        strip.moveTo(at.x(), baseY);
+        strip.lineTo(at);
+    };
+    strip.moveTo(points.front().x(), baseY);
+    strip.lineTo(points.front());
+    double cut = (std::floor(points.front().x() / stripWidth) + 1) * stripWidth;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPointF a = points[i - 1], b = points[i];
+        // Each cut lies on the segment, so neighbouring strips share its point.
+        for (; b.x() > cut; cut += stripWidth)
+            close(QPointF(cut, a.y() + (b.y() - a.y()) * (cut - a.x()) / (b.x() - a.x())));
+        strip.lineTo(b);
+    }
+    strip.lineTo(points.back().x(), baseY);
+    strip.closeSubpath();
+    painter.fillPath(strip, brush);
 }
 
 QPainterPath polyline(const std::vector<QPointF>& points) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QBrush;
 class QPainter;
 class QPalette;
 
@@ -19,6 +20,12 @@ void background(QPainter& painter, const QRectF& rect, const QPalette& palette);
 // A polyline closed by straight lines down (or up) to `baseY` at both ends.
 QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY);
 QPainterPath polyline(const std::vector<QPointF>& points);
+// Fills what areaUnder() outlines for a line whose x only grows, in strips
+// cut at whole pixels. Qt's antialiasing rasterizer keeps each pixel row's
+// cells in a sorted list, so one wide jagged area costs about the square of
+// its crossings per row; strips with edges on pixel boundaries cover exactly
+// the same pixels for a fraction of that.
+void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush);
 
 // The same line without the inner points of horizontal runs (a threshold that
 // did not move, a trace resting on a limit), which cost time but draw nothing.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hushnow {
@@ -177,6 +178,46 @@ TEST(GraphPaintingRuns, DropsOnlyTheInnerPointsOfHorizontalRuns) {
           Case{{{0, 5}, {1, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}, {{0, 5}, {2, 5}, {3, 2}, {4, 5}, {5, 5}}},
           Case{{{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}}})
         EXPECT_EQ(GraphPainting::withoutHorizontalRuns(c.in), c.out);
+}
+
+// The strips must add up to the one area: no seam where they meet, nothing
+// left out at the ends, whichever side the base lies on.
+TEST(GraphPaintingAreas, StripsCoverWhatTheWholeAreaCovers) {
+    using P = std::vector<QPointF>;
+    P jagged;
+    for (int i = 0; i <= 150; ++i)
+        jagged.emplace_back(3.3 + i * 4.01, 60 + 45 * std::sin(i * 1.7) + 10 * std::sin(i * 0.13));
+    struct Case {
+        const char* what;
+        P points;
+        double baseY;
+    };
+    for (const Case& c : {Case{"jagged, base below", jagged, 120}, Case{"jagged, base above", jagged, 10},
+                          Case{"points on the cuts", P{{0, 50}, {32, 10}, {64, 90}, {96, 30}, {128, 70}}, 110},
+                          Case{"inside one strip", P{{40.5, 20}, {50.25, 80}, {60.75, 40}}, 100},
+                          Case{"one point", P{{10, 10}}, 100}}) {
+        auto paint = [&c](bool strips) {
+            QImage image(640, 120, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QColor colour(52, 199, 89, 90);
+            if (strips)
+                GraphPainting::fillAreaUnder(p, c.points, c.baseY, colour);
+            else
+                p.fillPath(GraphPainting::areaUnder(c.points, c.baseY), colour);
+            return image;
+        };
+        const QImage whole = paint(false), strips = paint(true);
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QColor a = whole.pixelColor(x, y), b = strips.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(worst, 1) << c.what;
+    }
 }
 
 }  // namespace

@@ -127,6 +127,75 @@ TEST(TransferCurveViewDrawing, MakeUpCurveAndDotFollowTheirThresholds) {
     EXPECT_GT(countColour(red), 10);
 }
 
+QImage rendered(TransferCurveView& view) {
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view.render(&image);
+    return image;
+}
+
+// A move of the dot repaints only its old and new rectangles, over a kept
+// picture of the curve: everything the dot changes must lie inside
+// dotRect(), or a moving dot leaves trails; and a view whose settings,
+// size or form changed must not show the kept picture of the old curve.
+TEST(TransferCurveViewDrawing, TheDotStaysInsideItsRectangleAndTheCurveFollowsEveryChange) {
+    for (const bool detailed : {false, true}) {
+        for (const double inputDb : {-50.0, -28.0, -27.9, -3.0, 0.0, 5.0}) {
+            TransferCurveView view;
+            view.resize(detailed ? 420 : 220, detailed ? 420 : 150);
+            TransferCurveView::Inputs in;
+            in.detailed = detailed;
+            in.makeupDb = 6;
+            view.setInputs(in);
+            const QImage without = rendered(view);
+            view.setCurrentInputDb(inputDb);
+            const QImage with = rendered(view);
+            const QRect dot = view.dotRect();
+            ASSERT_FALSE(dot.isEmpty()) << inputDb;
+            int changed = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x)
+                    if (with.pixel(x, y) != without.pixel(x, y)) {
+                        ++changed;
+                        EXPECT_TRUE(dot.contains(x, y)) << inputDb << " dB: (" << x << ", " << y << ")";
+                    }
+            EXPECT_GT(changed, 0) << inputDb;
+        }
+    }
+    TransferCurveView view;
+    view.resize(220, 150);
+    TransferCurveView::Inputs in;
+    in.currentInputDb = -20;
+    view.setInputs(in);
+    rendered(view);  // keeps the picture of the first curve
+    struct Change {
+        const char* what;
+        void (*apply)(TransferCurveView::Inputs&);
+    };
+    for (const Change& c : {Change{"threshold", [](TransferCurveView::Inputs& i) { i.thresholdDb = -40; }},
+                            Change{"ratio", [](TransferCurveView::Inputs& i) { i.ratio = 12; }},
+                            Change{"knee", [](TransferCurveView::Inputs& i) { i.kneeDb = 20; }},
+                            Change{"make-up", [](TransferCurveView::Inputs& i) { i.makeupDb = 9; }},
+                            Change{"form", [](TransferCurveView::Inputs& i) { i.detailed = true; }}}) {
+        c.apply(in);
+        view.setInputs(in);
+        TransferCurveView fresh;
+        fresh.resize(view.size());
+        fresh.setInputs(in);
+        EXPECT_EQ(rendered(view), rendered(fresh)) << c.what;
+    }
+    view.resize(300, 200);
+    TransferCurveView fresh;
+    fresh.resize(300, 200);
+    fresh.setInputs(in);
+    EXPECT_EQ(rendered(view), rendered(fresh)) << "size";
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    view.setPalette(dark);
+    fresh.setPalette(dark);
+    EXPECT_EQ(rendered(view), rendered(fresh)) << "palette";
+}
+
 TEST(TransferCurveSheetText, ExplanationShowsTheRatioTwiceAndTheKneeTruncated) {
     const QString text = TransferCurveSheet::explanation(4, 6.5);
     EXPECT_TRUE(text.contains("so at 4.0:1 every 4.0 dB of extra input buys one dB of extra output."))
