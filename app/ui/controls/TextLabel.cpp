@@ -67,12 +67,20 @@ void TextLabel::applyColor() {
     // (which already carries the colour set last time).
     const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     const QColor c = Theme::color(role_, base);
-    if (palette().color(QPalette::WindowText) == c && palette().isBrushSet(QPalette::Active, QPalette::WindowText))
+    // A disabled label is faded, as the disabled control beside it is.
+    QColor faded = c;
+    faded.setAlphaF(c.alphaF() * 0.45f);
+    if (palette().color(QPalette::Active, QPalette::WindowText) == c &&
+        palette().color(QPalette::Disabled, QPalette::WindowText) == faded &&
+        palette().isBrushSet(QPalette::Active, QPalette::WindowText))
         return;
     applying_ = true;
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::Text, c);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+        p.setColor(QPalette::Active, role, c);
+        p.setColor(QPalette::Inactive, role, c);
+        p.setColor(QPalette::Disabled, role, faded);
+    }
     setPalette(p);
     applying_ = false;
 }

@@ -235,5 +235,16 @@ TEST(TextLabelColour, FollowsThePaletteAroundIt) {
     EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::color(ThemeColor::red, Theme::darkPalette()));
 }
 
+// A disabled label is faded like the control it names, not drawn as if live.
+TEST(TextLabelColour, ADisabledLabelIsFaded) {
+    QWidget window;
+    window.setPalette(Theme::lightPalette());
+    auto* label = new TextLabel("Play through", TextStyle::body, ThemeColor::primary, &window);
+    const QColor live = label->palette().color(QPalette::Active, QPalette::WindowText);
+    const QColor disabled = label->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(disabled.rgb(), live.rgb());
+    EXPECT_LT(disabled.alphaF(), live.alphaF() * 0.5);
+}
+
 }  // namespace
 }  // namespace hushnow
