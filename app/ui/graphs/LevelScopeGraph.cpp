@@ -45,13 +45,15 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
     const double ceiling = M::ceilingDb;
     const int n = static_cast<int>(history_.size());
 
-    GraphPainting::background(p, QRectF(0, 0, W, H), pal);
-
-    p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
-    for (double g : M::gridValues(compact_, floor, ceiling)) {
-        const double y = M::y(g, floor, ceiling, H);
-        p.drawLine(QPointF(0, y), QPointF(W, y));
-    }
+    backdrop_.paint(p, size, {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey())}, [&](QPainter& b) {
+        b.setRenderHint(QPainter::Antialiasing);
+        GraphPainting::background(b, QRectF(0, 0, W, H), pal);
+        b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
+        for (double g : M::gridValues(compact_, floor, ceiling)) {
+            const double y = M::y(g, floor, ceiling, H);
+            b.drawLine(QPointF(0, y), QPointF(W, y));
+        }
+    });
 
     if (n > 1) {
         auto trace = [&](auto level) {

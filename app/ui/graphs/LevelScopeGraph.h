@@ -2,6 +2,7 @@
 
 #include "dsp/LevelHistory.h"
 
+#include "app/ui/graphs/GraphBackdrop.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QWidget>
@@ -34,6 +35,8 @@ protected:
 
 private:
     WorkerCanvas canvas_;
+    // The card and grid, which move only when the floor does; kept while painting.
+    mutable GraphBackdrop backdrop_;
     Settings& settings_;
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;

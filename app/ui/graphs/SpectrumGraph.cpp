@@ -53,19 +53,24 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
     const double W = size.width(), H = size.height();
     const DetectionFilterMode mode = settings_.detectionFilterMode();
 
-    GraphPainting::background(p, QRectF(0, 0, W, H), pal);
-
     const QColor accent = Theme::color(ThemeColor::accent, pal);
-    // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.
-    for (const M::Shade& s :
-         M::bandShading(mode, weights_, settings_.sidechainHighpassHz(), settings_.sidechainLowpassHz(), W)) {
-        const int left = static_cast<int>(std::lround(s.left));
-        const int right = std::max(static_cast<int>(std::lround(s.right)), left + 1);
-        p.fillRect(QRect(left, 0, right - left, static_cast<int>(std::ceil(H))), Theme::withOpacity(accent, s.opacity));
-    }
-
-    p.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.08), 1));
-    for (double hz : M::decades) p.drawLine(QPointF(M::x(hz, W), 0), QPointF(M::x(hz, W), H));
+    const double highpassHz = settings_.sidechainHighpassHz(), lowpassHz = settings_.sidechainLowpassHz();
+    std::vector<double> key{static_cast<double>(mode), highpassHz, lowpassHz, static_cast<double>(pal.cacheKey()),
+                            weights_ ? 1.0 : 0.0};
+    if (weights_) key.insert(key.end(), weights_->begin(), weights_->end());
+    backdrop_.paint(p, size, std::move(key), [&](QPainter& b) {
+        b.setRenderHint(QPainter::Antialiasing);
+        GraphPainting::background(b, QRectF(0, 0, W, H), pal);
+        // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.
+        for (const M::Shade& s : M::bandShading(mode, weights_, highpassHz, lowpassHz, W)) {
+            const int left = static_cast<int>(std::lround(s.left));
+            const int right = std::max(static_cast<int>(std::lround(s.right)), left + 1);
+            b.fillRect(QRect(left, 0, right - left, static_cast<int>(std::ceil(H))),
+                       Theme::withOpacity(accent, s.opacity));
+        }
+        b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.08), 1));
+        for (double hz : M::decades) b.drawLine(QPointF(M::x(hz, W), 0), QPointF(M::x(hz, W), H));
+    });
 
     if (frame_) {
         const std::vector<QPointF> points = M::spectrumPoints(*frame_, W, H, M::columnWidth(compact_));

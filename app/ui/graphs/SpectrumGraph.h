@@ -2,6 +2,7 @@
 
 #include "dsp/SpectrumFrame.h"
 
+#include "app/ui/graphs/GraphBackdrop.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QWidget>
@@ -38,6 +39,9 @@ protected:
 
 private:
     WorkerCanvas canvas_;
+    // The card, the shading of what the detector hears and the decade lines,
+    // which change only with the settings and weights; kept while painting.
+    mutable GraphBackdrop backdrop_;
     Settings& settings_;
     std::optional<SpectrumFrame> frame_;
     std::optional<std::vector<float>> weights_;

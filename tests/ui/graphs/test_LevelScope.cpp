@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace hushnow {
 namespace {
@@ -135,6 +136,38 @@ TEST(LevelScopeDrawing, ASingleSampleDrawsOnlyTheGridAndText) {
         EXPECT_EQ(draw(graph, QSize(300, 74)), empty) << compact;
         graph.setHistory({sample(-10, true), sample(-10, true)}, 450);
         EXPECT_NE(draw(graph, QSize(300, 74)), empty) << compact;
+    }
+}
+
+// The card and grid are kept from frame to frame: after every change they
+// depend on, the graph must paint what a new graph paints.
+TEST(LevelScopeDrawing, TheKeptGridFollowsFloorFormSizeAndPalette) {
+    test::ScratchSettings scratch;
+    LevelScopeGraph kept(*scratch.settings);
+    kept.setHistory(detector({-20, -25, -30}), 450);
+    QSize size(300, 120);
+    draw(kept, size);
+    struct Change {
+        const char* what;
+        std::function<void(LevelScopeGraph&)> apply;
+    };
+    for (const Change& c : {Change{"floor",
+                                   [](LevelScopeGraph& g) {
+                                       g.setHistory(detector({-20, -90, -30}), 450);
+                                   }},
+                            Change{"form", [](LevelScopeGraph& g) { g.setCompact(true); }},
+                            Change{"size", [&size](LevelScopeGraph&) { size = QSize(240, 74); }},
+                            Change{"palette", [](LevelScopeGraph& g) {
+                                       QPalette dark = g.palette();
+                                       dark.setColor(QPalette::WindowText, Qt::white);
+                                       g.setPalette(dark);
+                                   }}}) {
+        c.apply(kept);
+        LevelScopeGraph fresh(*scratch.settings);
+        fresh.setCompact(kept.isCompact());
+        fresh.setPalette(kept.palette());
+        fresh.setHistory(detector({-20, -90, -30}), 450);
+        EXPECT_EQ(draw(kept, size), draw(fresh, size)) << c.what;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace hushnow {
 namespace {
@@ -141,6 +143,57 @@ TEST(SpectrumDrawing, TheOverlayFollowsTheMode) {
     EXPECT_NE(draw(), off);
     settings.setDetectionFilterMode(DetectionFilterMode::voice);
     EXPECT_NE(draw(), off);
+}
+
+// The card, shading and decade lines are kept from frame to frame: after
+// every change they depend on, the graph must paint what a new graph paints.
+TEST(SpectrumDrawing, TheKeptShadingFollowsSettingsWeightsSizeAndPalette) {
+    test::ScratchSettings scratch;
+    Settings& settings = *scratch.settings;
+    auto draw = [](const SpectrumGraph& graph, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        graph.paint(p, QSizeF(size));
+        return image;
+    };
+    SpectrumGraph kept(settings);
+    kept.setFrame(frameWith({{10, -30}, {100, -50}}));
+    QSize size(300, 80);
+    settings.setDetectionFilterMode(DetectionFilterMode::custom);
+    draw(kept, size);
+    std::vector<float> weights(32, 0.2f);
+    std::optional<std::vector<float>> given;  // what `kept` was last given
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    for (const Change& c :
+         {Change{"high-pass", [&] { settings.setSidechainHighpassHz(400); }},
+          Change{"low-pass", [&] { settings.setSidechainLowpassHz(2000); }},
+          Change{"mode", [&] { settings.setDetectionFilterMode(DetectionFilterMode::trained); }},
+          Change{"weights",
+                 [&] {
+                     given = weights;
+                     kept.setCombinedWeights(given);
+                 }},
+          Change{"other weights",
+                 [&] {
+                     given->at(5) = 0.9f;
+                     kept.setCombinedWeights(given);
+                 }},
+          Change{"size", [&] { size = QSize(260, 56); }}, Change{"palette", [&] {
+                                                                     QPalette dark = kept.palette();
+                                                                     dark.setColor(QPalette::WindowText, Qt::white);
+                                                                     kept.setPalette(dark);
+                                                                 }}}) {
+        c.apply();
+        SpectrumGraph fresh(settings);
+        fresh.setPalette(kept.palette());
+        fresh.setFrame(frameWith({{10, -30}, {100, -50}}));
+        fresh.setCombinedWeights(given);
+        EXPECT_EQ(draw(kept, size), draw(fresh, size)) << c.what;
+    }
 }
 
 }  // namespace

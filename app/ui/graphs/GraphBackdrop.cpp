@@ -1,0 +1,29 @@
+#include "app/ui/graphs/GraphBackdrop.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+namespace hushnow {
+
+void GraphBackdrop::paint(QPainter& painter, QSizeF size, std::vector<double> key,
+                          const std::function<void(QPainter&)>& draw) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)),
+                       static_cast<int>(std::ceil(size.height() * ratio)));
+    if (pixels.isEmpty()) return;
+    if (image_.isNull() || size != size_ || image_.size() != pixels || image_.devicePixelRatio() != ratio ||
+        key != key_) {
+        if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(ratio);
+        image_.fill(Qt::transparent);
+        QPainter imagePainter(&image_);
+        draw(imagePainter);
+        size_ = size;
+        key_ = std::move(key);
+    }
+    painter.drawImage(QPointF(0, 0), image_);
+}
+
+}  // namespace hushnow
