@@ -1,7 +1,8 @@
 #include "app/overlay/X11StackingWatch.h"
 
+#include "app/platform/desktop/X11Connection.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 
 #include <xcb/xcb.h>
@@ -10,21 +11,9 @@
 #include <cstdlib>
 
 namespace hushnow {
-namespace {
-
-xcb_connection_t* x11Connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return nullptr;
-    xcb_connection_t* connection = x11->connection();
-    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
-}
-
-}  // namespace
 
 X11StackingWatch::X11StackingWatch(std::vector<WId> own, QObject* parent) : QObject(parent), own_(std::move(own)) {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = applicationX11Connection();
     if (!connection) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen) return;
@@ -45,7 +34,7 @@ X11StackingWatch::X11StackingWatch(std::vector<WId> own, QObject* parent) : QObj
 X11StackingWatch::~X11StackingWatch() {
     if (!root_) return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (xcb_connection_t* connection = x11Connection()) {
+    if (xcb_connection_t* connection = applicationX11Connection()) {
         xcb_change_window_attributes(connection, root_, XCB_CW_EVENT_MASK, &rootMaskBefore_);
         xcb_flush(connection);
     }

@@ -1,11 +1,11 @@
 #include "app/platform/desktop/HotKey.h"
 
+#include "app/platform/desktop/X11Connection.h"
 #include "app/platform/desktop/VirtualKeys.h"
 #include "app/platform/desktop/X11Keyboard.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 
 #include <xcb/xcb.h>
@@ -32,16 +32,6 @@ std::uint32_t nextId = 1;
 std::vector<std::pair<std::uint8_t, std::uint16_t>>& heldCombinations() {
     static std::vector<std::pair<std::uint8_t, std::uint16_t>> list;
     return list;
-}
-
-xcb_connection_t* applicationConnection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return nullptr;
-    xcb_connection_t* connection = x11->connection();
-    if (!connection || xcb_connection_has_error(connection)) return nullptr;
-    return connection;
 }
 
 }  // namespace
@@ -127,7 +117,7 @@ void HotKey::regrab() {
 bool HotKey::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
     keyCode_ = keyCode;
     modifiers_ = modifiers;
-    auto* connection = applicationConnection();
+    auto* connection = applicationX11Connection();
     if (!connection) return false;
     const auto keysym = VirtualKeys::keysym(keyCode);
     if (!keysym || (modifiers & ~VirtualKeys::allModifiers) != 0) return false;

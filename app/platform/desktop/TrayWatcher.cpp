@@ -1,11 +1,12 @@
 #include "app/platform/desktop/TrayWatcher.h"
 
+#include "app/platform/desktop/X11Connection.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -18,21 +19,12 @@ namespace {
 constexpr const char* watcherPath = "/StatusNotifierWatcher";
 constexpr const char* watcherInterface = "org.kde.StatusNotifierWatcher";
 
-xcb_connection_t* x11Connection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return nullptr;
-    xcb_connection_t* connection = x11->connection();
-    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
-}
-
 }  // namespace
 
 TrayWatcher::TrayWatcher(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     poll_.setInterval(pollIntervalMs);
     connect(&poll_, &QTimer::timeout, this, &TrayWatcher::checkXEmbed);
-    if (x11Connection()) poll_.start();
+    if (applicationX11Connection()) poll_.start();
     if (bus_.isConnected()) {
         auto* services = new QDBusServiceWatcher(QString::fromLatin1(watcherService), bus_,
                                                  QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -56,7 +48,7 @@ void TrayWatcher::check() {
 void TrayWatcher::onHostRegistered() { checkStatusNotifier(); }
 
 void TrayWatcher::checkXEmbed() {
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = applicationX11Connection();
     bool present = false;
     if (connection) {
         // The tray of the first screen: the one Qt docks into.
