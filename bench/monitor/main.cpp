@@ -5,6 +5,7 @@
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
+#include "app/platform/SilentPlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "dsp/DetectionBands.h"
@@ -34,21 +35,6 @@ public:
     std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
     std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
     std::optional<std::string> lastError() const override { return std::nullopt; }
-};
-
-// An output that is never pulled: the benchmark reads the ring itself.
-class SilentPlayback final : public PlaybackEngine {
-public:
-    AudioFormat outputFormat() override { return {sampleRate, 2}; }
-    int setOutputDevice(std::uint32_t) override { return 0; }
-    void setRenderCallback(RenderCallback) override {}
-    std::optional<std::string> start() override { return std::nullopt; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-    std::optional<std::string> playRecording(const std::string&, Completion) override { return "no playback"; }
-    void stopRecording() override {}
-    std::optional<std::string> lastError() const override { return std::nullopt; }
-    void setFailureHandler(QObject*, FailureHandler) override {}
 };
 
 // A capture engine that is never started: the benchmark calls process().
@@ -118,7 +104,7 @@ void runMonitor(benchmark::State& state, const std::function<void(Settings&, Aud
     setUp(settings, monitor);
 
     NoDevices outputDevices;
-    AudioOutput output(std::make_unique<SilentPlayback>(), outputDevices);
+    AudioOutput output(std::make_unique<SilentPlaybackEngine>(), outputDevices);
     std::vector<float> played(frames);
     if (passThrough) {
         settings.setProcessAudio(true);

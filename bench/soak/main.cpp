@@ -11,6 +11,7 @@
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
+#include "app/platform/SilentPlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "dsp/DetectionBands.h"
@@ -44,21 +45,6 @@ long residentKiB() {
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-// An output that is never pulled by a thread: the soak reads the ring itself.
-class SilentPlayback final : public PlaybackEngine {
-public:
-    AudioFormat outputFormat() override { return {sampleRate, 2}; }
-    int setOutputDevice(std::uint32_t) override { return 0; }
-    void setRenderCallback(RenderCallback) override {}
-    std::optional<std::string> start() override { return std::nullopt; }
-    void stop() override {}
-    bool isRunning() const override { return true; }
-    std::optional<std::string> playRecording(const std::string&, Completion) override { return "no playback"; }
-    void stopRecording() override {}
-    std::optional<std::string> lastError() const override { return std::nullopt; }
-    void setFailureHandler(QObject*, FailureHandler) override {}
-};
 
 // What the room sounds like `t` seconds into a lesson: one sample.
 struct Room {
@@ -109,7 +95,7 @@ int main(int argc, char** argv) {
         profile.weights.assign(DetectionBands::count, p ? 1.0f : 0.5f);
         monitor.profiles().add(profile);
     }
-    AudioOutput output(std::make_unique<SilentPlayback>(), devices);
+    AudioOutput output(std::make_unique<SilentPlaybackEngine>(), devices);
     monitor.setOutput(&output);
     monitor.start();
     if (!monitor.status().isRunning()) {

@@ -4,13 +4,13 @@
 #include "app/audio/CalibrationWatchdog.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/platform/LaunchAtLogin.h"
-#include "app/platform/PlaybackEngine.h"
-#include "app/ui/settings/CalibrationPanel.h"
 #include "app/platform/PlatformTexts.h"
+#include "app/platform/SilentPlaybackEngine.h"
+#include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/settings/CalibrationPanel.h"
 #include "app/ui/settings/GeneralSection.h"
 #include "app/ui/settings/SettingsView.h"
 #include "app/ui/settings/ToggleRow.h"
-#include "app/ui/controls/ToggleSwitch.h"
 #include "tools/hushnow-snapshots/PanelScene.h"
 #include "tools/hushnow-snapshots/Shots.h"
 
@@ -26,21 +26,6 @@
 namespace hushnow::snapshots {
 
 namespace {
-
-// An output that plays nothing.
-class SilentSpeakers final : public PlaybackEngine {
-public:
-    AudioFormat outputFormat() override { return {48000, 2}; }
-    int setOutputDevice(std::uint32_t) override { return 0; }
-    void setRenderCallback(RenderCallback) override {}
-    std::optional<std::string> start() override { return std::nullopt; }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-    std::optional<std::string> playRecording(const std::string&, Completion) override { return std::nullopt; }
-    void stopRecording() override {}
-    std::optional<std::string> lastError() const override { return std::nullopt; }
-    void setFailureHandler(QObject*, FailureHandler) override {}
-};
 
 class NoDeviceProperties final : public AudioDeviceService {
 public:
@@ -100,7 +85,7 @@ private:
 // Everything a Settings view needs, on stand-ins, with a room playing.
 struct SettingsScene {
     explicit SettingsScene(bool serverReachable = true)
-        : output(std::make_unique<SilentSpeakers>(), properties),
+        : output(std::make_unique<SilentPlaybackEngine>(), properties),
           devices(std::make_unique<ClassroomServer>(serverReachable, &server)),
           watchdog(room.settings(), devices),
           loginItem(folder.filePath("hushnow"), folder.filePath("autostart/hushnow.desktop")) {

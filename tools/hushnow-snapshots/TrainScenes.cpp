@@ -2,6 +2,7 @@
 
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AudioFileWriter.h"
+#include "app/platform/SilentPlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/ui/train/AuditionOverlay.h"
 #include "app/ui/train/LiveMatchBlock.h"
@@ -25,21 +26,6 @@
 
 namespace hushnow::snapshots {
 namespace {
-
-// An output device that takes every request and plays nothing.
-class SilentSpeakers final : public PlaybackEngine {
-public:
-    AudioFormat outputFormat() override { return {48000, 2}; }
-    int setOutputDevice(std::uint32_t) override { return 0; }
-    void setRenderCallback(RenderCallback) override {}
-    std::optional<std::string> start() override { return std::nullopt; }
-    void stop() override {}
-    bool isRunning() const override { return true; }
-    std::optional<std::string> playRecording(const std::string&, Completion) override { return std::nullopt; }
-    void stopRecording() override {}
-    std::optional<std::string> lastError() const override { return std::nullopt; }
-    void setFailureHandler(QObject*, FailureHandler) override {}
-};
 
 constexpr double quietRoomDb = -62;
 constexpr double talkingDb = -24;
@@ -79,7 +65,7 @@ public:
 
 private:
     PanelScene scene_;
-    AudioOutput output_{std::make_unique<SilentSpeakers>()};
+    AudioOutput output_{std::make_unique<SilentPlaybackEngine>()};
     std::unique_ptr<TrainView> view_;
 };
 
