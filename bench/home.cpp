@@ -2,6 +2,7 @@
 // main window (every graph it redraws on its 50 ms clock, then the status
 // bar on its own), and what the step-response preview costs when one of its
 // inputs changes.
+#include "bench/HandFedMonitor.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
@@ -30,31 +31,12 @@ namespace {
 
 using namespace hushnow;
 
-class NoDevices final : public AudioDeviceService {
-public:
-    std::vector<AudioDeviceRecord> devices() override { return {}; }
-    std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
-    std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
-    std::optional<std::string> lastError() const override { return std::nullopt; }
-};
-
 // A monitor fed by hand with a talking room whose loudness swells over and
 // under the threshold; hear() feeds it the next 1/30 s and publishes, as one
 // tick of the running monitor does, so every call brings a new snapshot, a
 // new history sample and new spectrum input.
-struct TalkingRoom {
-    QTemporaryDir folder;
-    Settings settings{folder.filePath("settings.json")};
-    FakeMicrophonePermission permission;
-    NoDevices devices;
-    ManualClock clock;
-    AudioMonitor monitor{settings,   std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})),
-                         permission, devices,
-                         clock,      folder.filePath("profiles")};
-    AppNavigation navigation;
-    std::vector<float> buffer = std::vector<float>(1600);
+struct TalkingRoom : bench::HandFedMonitor {
     long tick = 0;
-    long sampleIndex = 0;
 
     TalkingRoom() {
         settings.setDetectionFilterMode(DetectionFilterMode::voice);
@@ -70,44 +52,13 @@ struct TalkingRoom {
     }
 
     void hear() {
-        const double amplitude = std::pow(10.0, levelDb() / 20);
+        const double db = levelDb();
         ++tick;
-        for (float& x : buffer) {
-            const double t = static_cast<double>(sampleIndex++) / 48000;
-            x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
-                                                0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
-                                                0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
-        }
-        float* channels[] = {buffer.data()};
-        monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
-        clock.advance(1.0 / 30);
-        monitor.pump();
+        hearAt(db);
     }
 };
 
-// Layout passes (a layout request handled by any widget) and paint events
-// with the pixels they cover, as the event loop delivers them.
-class EventCount final : public QObject {
-public:
-    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
-    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    long layouts = 0;
-    long paints = 0;
-    double paintedPixels = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::LayoutRequest) {
-            ++layouts;
-        } else if (event->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                paintedPixels += static_cast<double>(r.width()) * r.height();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+using bench::EventCount;
 
 // The scope view shown at 1040 x 860 on the offscreen platform (a real
 // backing store, so updates turn into paint events as on screen). Unless

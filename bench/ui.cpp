@@ -1,6 +1,7 @@
 // Milliseconds to paint each graph into an image, at the size the control
 // panel draws it and at the size the scope view does. The control panel
 // repaints its graphs 20 times a second while it is open.
+#include "bench/HandFedMonitor.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/overlay/Chime.h"
 #include "app/overlay/OverlayController.h"
@@ -204,28 +205,9 @@ BENCHMARK(ControlPanelGraphs)->MeasureProcessCPUTime()->Unit(benchmark::kMillise
 // started), with the display spectrum claimed as the open popover does.
 // hear() feeds it the next 1/30 s of that room and publishes, as one tick of
 // the running monitor does, so every tick brings a new snapshot.
-struct HeardRoom {
-    class NoDevices final : public AudioDeviceService {
-    public:
-        std::vector<AudioDeviceRecord> devices() override { return {}; }
-        std::optional<std::uint32_t> defaultInputDevice() override { return std::nullopt; }
-        std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t, std::uint32_t) override { return std::nullopt; }
-        std::optional<std::string> lastError() const override { return std::nullopt; }
-    };
-
-    QTemporaryDir folder;
-    Settings settings{folder.filePath("settings.json")};
-    FakeMicrophonePermission permission;
-    NoDevices devices;
-    ManualClock clock;
-    AudioMonitor monitor{settings,   std::make_unique<SimulatedCaptureEngine>(SimulatedInput::signal({})),
-                         permission, devices,
-                         clock,      folder.filePath("profiles")};
-    AppNavigation navigation;
+struct HeardRoom : bench::HandFedMonitor {
     std::vector<LevelHistorySample> levels = history();
-    std::vector<float> buffer = std::vector<float>(1600);
     std::size_t next = 0;
-    long sampleIndex = 0;
 
     HeardRoom() {
         settings.setDetectionFilterMode(DetectionFilterMode::voice);
@@ -234,18 +216,9 @@ struct HeardRoom {
     }
 
     void hear() {
-        const double amplitude = std::pow(10.0, levels[next].rawDb / 20);
+        const double db = levels[next].rawDb;
         next = (next + 1) % levels.size();
-        for (float& x : buffer) {
-            const double t = static_cast<double>(sampleIndex++) / 48000;
-            x = static_cast<float>(amplitude * (std::sin(2 * std::numbers::pi * 180 * t) +
-                                                0.5 * std::sin(2 * std::numbers::pi * 540 * t) +
-                                                0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
-        }
-        float* channels[] = {buffer.data()};
-        monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
-        clock.advance(1.0 / 30);
-        monitor.pump();
+        hearAt(db);
     }
 };
 
@@ -254,44 +227,7 @@ public:
     bool play() override { return false; }
 };
 
-// Counts what the event loop does for the widgets: layout passes (a layout
-// request handled by any widget), paint events and the pixels they cover,
-// and timer events (each one a wake-up of the main thread).
-class EventCount final : public QObject {
-public:
-    EventCount() { QCoreApplication::instance()->installEventFilter(this); }
-    ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    long layouts = 0;
-    long paints = 0;
-    double paintedPixels = 0;
-    long timers = 0;
-
-    void reset() {
-        layouts = paints = timers = 0;
-        paintedPixels = 0;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::LayoutRequest:
-                ++layouts;
-                break;
-            case QEvent::Paint:
-                ++paints;
-                for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                    paintedPixels += static_cast<double>(r.width()) * r.height();
-                break;
-            case QEvent::Timer:
-                ++timers;
-                break;
-            default:
-                break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+using bench::EventCount;
 
 // Lays the panel out as on screen (without a screen).
 void laidOut(ControlPanelView& panel) {
