@@ -319,9 +319,11 @@ const float* AudioOutput::pullPassthrough(int frames) {
     // Steered by the fill, so the ring settles at its target whatever the
     // two clocks do, at the captured pitch.
     // Not while it fills up from empty: that is no drift to learn.
-    if (!ring_.primed()) steering_.reset();
-    const double faster =
-        ring_.primed() ? steering_.update(ring_.availableFrames(), ring_.targetFill(), frames, outRate) : 0.0;
+    double faster = 0;
+    if (ring_.primed())
+        faster = steering_.update(ring_.availableFrames(), ring_.targetFill(), frames, outRate);
+    else
+        steering_.reset();
     resampleInto(out, frames, outRate / inRate / (1.0 + faster));
     return out;
 }
