@@ -5,7 +5,6 @@
 #include "app/overlay/OverlayPainting.h"
 #include "app/overlay/TextShadow.h"
 #include "app/settings/Settings.h"
-#include "app/ui/style/Symbols.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -20,20 +19,24 @@ constexpr double shadowRadius = 20;
 constexpr QPointF shadowOffset(0, 6);
 constexpr double shadowOpacity = 0.5;
 
-void drawText(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color, const QString& text) {
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
-}
-
 }  // namespace
 
 OverlayView::OverlayView(Settings& settings, OverlaySource source, const Clock& clock, QWidget* parent)
-    : QWidget(parent), settings_(settings), source_(std::move(source)), clock_(clock) {
+    : QWidget(parent),
+      settings_(settings),
+      source_(std::move(source)),
+      clock_(clock),
+      pacer_(1000.0 / refreshesPerSecond, 1000.0 / std::max(1.0, source_.publishesPerSecond)),
+      overText_(OverlayLayout::overTextFont()),
+      caption_(OverlayLayout::captionFont()),
+      levelText_(OverlayLayout::levelTextFont()),
+      detailText_(OverlayLayout::detailTextFont()),
+      hintFirst_(OverlayLayout::hintFirstFont()),
+      hintSecond_(OverlayLayout::hintSecondFont()) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
-    timer_.setInterval(1000 / refreshesPerSecond);
-    connect(&timer_, &QTimer::timeout, this, &OverlayView::refresh);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &OverlayView::timerFired);
     // A changed setting shows at once, between refreshes, and in full.
     connect(&settings_, &Settings::aboutToChange, this, [this] {
         shownIsFresh_ = false;
@@ -48,12 +51,39 @@ void OverlayView::showEvent(QShowEvent* event) {
     shownTint_ = -1;
     shown_.reset();
     shownIsFresh_ = false;
-    timer_.start();
+    paced_ = false;
+    timer_.start(1000 / refreshesPerSecond);
+    if (source_.followPublishing && !publishing_)
+        publishing_ = source_.followPublishing(this, [this] { publisherTicked(); });
 }
 
 void OverlayView::hideEvent(QHideEvent* event) {
     timer_.stop();
+    disconnect(publishing_);
+    publishing_ = {};
     QWidget::hideEvent(event);
+}
+
+void OverlayView::publisherTicked() {
+    if (!isVisible()) return;
+    if (!paced_) {
+        // The publishing takes over from the clock, which now only watches
+        // for it to stop.
+        paced_ = true;
+        pacer_.restart();
+    }
+    const int tickMs = static_cast<int>(1000.0 / std::max(1.0, source_.publishesPerSecond));
+    timer_.start(2 * 1000 / refreshesPerSecond + tickMs);
+    if (pacer_.tick()) refresh();
+}
+
+void OverlayView::timerFired() {
+    if (paced_) {
+        // Nothing publishes any more (listening stopped, a test): back to the clock.
+        paced_ = false;
+        timer_.start(1000 / refreshesPerSecond);
+    }
+    refresh();
 }
 
 const OverlayLayout& OverlayView::layoutFor(const OverlayContent& content) {
@@ -111,7 +141,8 @@ OverlayView::Frame OverlayView::frameAt(double now) {
     // change a pixel changes nothing.
     shownTint_ = OverlayContent::steppedTint(tint_.value(now), shownTint_);
     f.backdrop = QColor::fromRgba(OverlayContent::backdropColor(shownTint_, f.content.backdropOpacity).rgba());
-    f.handScale = BreathingPulse::scale(now - shownAt_);
+    f.handScale =
+        HandImages::steppedScale(BreathingPulse::scale(now - shownAt_), OverlayLayout::handSize, devicePixelRatioF());
     if (f.content.readout) {
         reductionFill_.setTarget(f.content.level, now);
         f.reductionFill = reductionFill_.value(now);
@@ -131,18 +162,48 @@ void OverlayView::refresh() {
         lastRefreshRegion_ = rect();
     else
         lastRefreshRegion_ = changes(*shown_, next, layout);
+    keepTextsOf(next.content);
     shown_ = std::move(next);
     shownIsFresh_ = true;
     if (!lastRefreshRegion_.isEmpty()) update(lastRefreshRegion_);
     emit refreshed();
 }
 
-QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLayout& layout) const {
+void OverlayView::keepTextsOf(const OverlayContent& content) {
+    if (content.readout) {
+        overText_.set(content.readout->overText);
+        caption_.set(content.readout->caption);
+    }
+    if (content.levelBlock) {
+        levelText_.set(content.levelBlock->levelText);
+        detailText_.set(content.levelBlock->detailText);
+    }
+    if (content.hint) {
+        hintFirst_.set(content.hint->first);
+        hintSecond_.set(content.hint->second);
+    }
+}
+
+QRegion OverlayView::textChange(KeptText& kept, const QString& to, const QRectF& row) const {
+    if (kept.text() == to) return {};
+    const QRectF before = kept.inkRect(row);
+    kept.set(to);
+    // The row's full height, as drawn, between where either text reaches.
+    const QRectF reach = before | kept.inkRect(row);
+    return QRect(static_cast<int>(std::floor(reach.left())), static_cast<int>(row.top()) - 4,
+                 static_cast<int>(std::ceil(reach.width())) + 2, static_cast<int>(row.height()) + 9)
+        .intersected(rect());
+}
+
+QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLayout& layout) {
     if (from.backdrop != to.backdrop) return rect();
     QRegion region;
-    // A text is centred in its row and may be wider than it: its whole row.
-    const auto row = [this](const QRectF& r) {
-        return QRect(0, static_cast<int>(r.top()) - 4, width(), static_cast<int>(r.height()) + 9);
+    // A row whose words stayed but whose colour changed: where they reach.
+    const auto row = [this](const KeptText& kept, const QRectF& r) {
+        const QRectF reach = kept.inkRect(r);
+        return QRect(static_cast<int>(std::floor(reach.left())), static_cast<int>(r.top()) - 4,
+                     static_cast<int>(std::ceil(reach.width())) + 2, static_cast<int>(r.height()) + 9)
+            .intersected(rect());
     };
     const auto around = [](const QRectF& r, double margin) {
         return r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
@@ -154,25 +215,26 @@ QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLa
         region += around(hand, 0.1 * side);
     }
     if (from.content.readout && to.content.readout && layout.readout) {
-        const auto &a = *from.content.readout, &b = *to.content.readout;
-        if (a.overText != b.overText) region += row(layout.readout->overText);
-        if (a.caption != b.caption) region += row(layout.readout->caption);
+        const auto& b = *to.content.readout;
+        region += textChange(overText_, b.overText, layout.readout->overText);
+        region += textChange(caption_, b.caption, layout.readout->caption);
         if (from.reductionFill != to.reductionFill) region += around(layout.readout->bar, 2);
     } else if (from.content.readout.has_value() != to.content.readout.has_value()) {
         return rect();
     }
     if (from.content.levelBlock && to.content.levelBlock && layout.levelBlock) {
         const auto &a = *from.content.levelBlock, &b = *to.content.levelBlock;
-        if (a.levelText != b.levelText || a.levelColor != b.levelColor) region += row(layout.levelBlock->levelText);
-        if (a.detailText != b.detailText) region += row(layout.levelBlock->detailText);
+        region += textChange(levelText_, b.levelText, layout.levelBlock->levelText);
+        if (a.levelColor != b.levelColor) region += row(levelText_, layout.levelBlock->levelText);
+        region += textChange(detailText_, b.detailText, layout.levelBlock->detailText);
         if (from.levelFill != to.levelFill || a.bar.threshold != b.bar.threshold || a.bar.floorDb != b.bar.floorDb)
             region += around(layout.levelBlock->bar, OverlayBar::markerWidth + 2);
     } else if (from.content.levelBlock.has_value() != to.content.levelBlock.has_value()) {
         return rect();
     }
     if (from.content.hint && to.content.hint && layout.hint) {
-        if (from.content.hint->first != to.content.hint->first) region += row(layout.hint->first);
-        if (from.content.hint->second != to.content.hint->second) region += row(layout.hint->second);
+        region += textChange(hintFirst_, to.content.hint->first, layout.hint->first);
+        region += textChange(hintSecond_, to.content.hint->second, layout.hint->second);
     } else if (from.content.hint.has_value() != to.content.hint.has_value()) {
         return rect();
     }
@@ -182,7 +244,10 @@ QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLa
 void OverlayView::paintEvent(QPaintEvent* event) {
     // A paint no refresh asked for (the window shown or uncovered, a setting
     // changed) shows the latest state.
-    if (!shown_ || !shownIsFresh_) shown_ = frameAt(clock_.now());
+    if (!shown_ || !shownIsFresh_) {
+        shown_ = frameAt(clock_.now());
+        keepTextsOf(shown_->content);
+    }
     shownIsFresh_ = false;
     // Painted on the thread pool's worker, so that the large antialiased
     // shapes (the hand, the bars) are filled there rather than split into
@@ -212,15 +277,7 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
     // 2. The hand, breathing about its centre.
     if (needed(layout.hand.adjusted(-layout.hand.width() / 4, -layout.hand.height() / 4, layout.hand.width() / 4,
                                     layout.hand.height() / 4))) {
-        painter.save();
-        const double scale = frame.handScale;
-        painter.translate(layout.hand.center());
-        painter.scale(scale, scale);
-        const QRectF box(-layout.hand.width() / 2, -layout.hand.height() / 2, layout.hand.width(),
-                         layout.hand.height());
-        Symbols::draw(painter, box, QString::fromLatin1(handSymbol), OverlayPainting::white(content.handOpacity),
-                      OverlayLayout::handSize);
-        painter.restore();
+        hand_.draw(painter, layout.hand, frame.handScale, content.handOpacity, OverlayLayout::handSize);
     }
 
     // 3. The message over its shadow.
@@ -231,9 +288,7 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
     // 4. The reduction readout.
     if (content.readout && layout.readout) {
         const auto& r = *layout.readout;
-        if (needed(r.overText))
-            drawText(painter, r.overText, OverlayLayout::overTextFont(), OverlayPainting::white(0.9),
-                     content.readout->overText);
+        if (needed(overText_.inkRect(r.overText))) overText_.draw(painter, r.overText, OverlayPainting::white(0.9));
         if (needed(r.bar)) {
             OverlayPainting::capsule(painter, r.bar, OverlayPainting::white(0.18));
             const double fillWidth = frame.reductionFill * r.bar.width();
@@ -242,33 +297,27 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
                 OverlayPainting::capsule(painter, fill, OverlayPainting::reductionGradient(fill));
             }
         }
-        if (needed(r.caption))
-            drawText(painter, r.caption, OverlayLayout::captionFont(), OverlayPainting::white(0.45),
-                     content.readout->caption);
+        if (needed(caption_.inkRect(r.caption))) caption_.draw(painter, r.caption, OverlayPainting::white(0.45));
     }
 
     // 5. The level block.
     if (content.levelBlock && layout.levelBlock) {
         const auto& b = *layout.levelBlock;
         const auto& block = *content.levelBlock;
-        if (needed(b.levelText))
-            drawText(painter, b.levelText, OverlayLayout::levelTextFont(),
-                     OverlayPainting::signalColor(block.levelColor), block.levelText);
-        if (needed(b.detailText))
-            drawText(painter, b.detailText, OverlayLayout::detailTextFont(), OverlayPainting::white(0.55),
-                     block.detailText);
+        if (needed(levelText_.inkRect(b.levelText)))
+            levelText_.draw(painter, b.levelText, OverlayPainting::signalColor(block.levelColor));
+        if (needed(detailText_.inkRect(b.detailText)))
+            detailText_.draw(painter, b.detailText, OverlayPainting::white(0.55));
         if (needed(b.bar.adjusted(-OverlayBar::markerWidth, 0, OverlayBar::markerWidth, 0)))
             block.bar.paint(painter, b.bar, frame.levelFill);
     }
 
     // 6. The dismiss hint at the foot.
     if (content.hint && layout.hint) {
-        if (needed(layout.hint->first))
-            drawText(painter, layout.hint->first, OverlayLayout::hintFirstFont(), OverlayPainting::white(0.65),
-                     content.hint->first);
-        if (needed(layout.hint->second))
-            drawText(painter, layout.hint->second, OverlayLayout::hintSecondFont(), OverlayPainting::white(0.4),
-                     content.hint->second);
+        if (needed(hintFirst_.inkRect(layout.hint->first)))
+            hintFirst_.draw(painter, layout.hint->first, OverlayPainting::white(0.65));
+        if (needed(hintSecond_.inkRect(layout.hint->second)))
+            hintSecond_.draw(painter, layout.hint->second, OverlayPainting::white(0.4));
     }
 }
 

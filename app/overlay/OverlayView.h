@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/overlay/HandImages.h"
+#include "app/overlay/KeptText.h"
 #include "app/overlay/LinearTransition.h"
 #include "app/overlay/OverlayLayout.h"
 #include "app/overlay/OverlaySource.h"
 #include "app/overlay/OverlayContent.h"
 #include "app/platform/Clock.h"
+#include "app/ui/controls/TickPacer.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QColor>
@@ -22,11 +25,12 @@ class Settings;
 // The sign itself, filling one display: a dark backdrop that reddens with the
 // would-be gain reduction, the breathing raised hand, the message, and as the
 // settings choose the reduction readout, the level block and the dismiss
-// hint. The monitor does not announce its snapshots, so while on screen the
-// view polls it 15 times a second and redraws what changed since the last
-// refresh: the hand as it breathes, a text whose words changed, a bar that
-// moved, and the whole display only when the backdrop's colour changed (in
-// steps too small to see). Off screen it does nothing.
+// hint. While on screen the view reads the monitor 15 times a second, right
+// after every other publishing (on a clock of its own when nothing
+// publishes), and redraws what changed since the last refresh: the hand as it
+// breathes, a text whose words changed (where its old and new words reach),
+// a bar that moved, and the whole display only when the backdrop's colour
+// changed (in steps too small to see). Off screen it does nothing.
 class OverlayView : public QWidget {
     Q_OBJECT
 
@@ -64,9 +68,16 @@ private:
     };
 
     void refresh();
+    void publisherTicked();
+    void timerFired();
     Frame frameAt(double now);
     // The parts of the view that differ between two frames with one layout.
-    QRegion changes(const Frame& from, const Frame& to, const OverlayLayout& layout) const;
+    // Lays out the texts of `to` on the way.
+    QRegion changes(const Frame& from, const Frame& to, const OverlayLayout& layout);
+    // Where a text row's old and new words reach, when they differ; lays out the new.
+    QRegion textChange(KeptText& kept, const QString& to, const QRectF& row) const;
+    // The texts laid out are always those of the frame shown.
+    void keepTextsOf(const OverlayContent& content);
     void paint(QPainter& painter, const Frame& frame, const QRegion& dirty);
     const OverlayLayout& layoutFor(const OverlayContent& content);
 
@@ -75,6 +86,11 @@ private:
     const Clock& clock_;
     QTimer timer_;
     double shownAt_ = 0;
+    // Following the publishing: which ticks to refresh at, and whether they
+    // come (the timer then only watches for them to stop).
+    TickPacer pacer_;
+    bool paced_ = false;
+    QMetaObject::Connection publishing_;
 
     // Colour and bar changes glide rather than jump.
     LinearTransition tint_{0.12};
@@ -98,6 +114,8 @@ private:
     // The message over its shadow, drawn once per layout.
     QImage messageLayer_;
     QPointF messageLayerAt_;
+    HandImages hand_{QString::fromLatin1(handSymbol)};
+    KeptText overText_, caption_, levelText_, detailText_, hintFirst_, hintSecond_;
 
     // The frame on screen (or about to be), and whether a refresh made it
     // for the coming paint.

@@ -89,7 +89,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     AudioMonitor* monitor = monitor_.get();
     overlay_ = std::make_unique<OverlayController>(
         settings_,
-        OverlaySource{[monitor] { return monitor->snapshot(); }, [monitor] { return monitor->isTriggered(); }},
+        OverlaySource{[monitor] { return monitor->snapshot(); }, [monitor] { return monitor->isTriggered(); },
+                      [monitor](QObject* context, std::function<void()> slot) {
+                          return QObject::connect(monitor, &AudioMonitor::published, context, std::move(slot));
+                      },
+                      1000.0 / AudioMonitor::publishingIntervalMs},
         std::move(chime_));
     // 4. The trigger puts the sign up (when the sign is on) and takes it down.
     QPointer<AppDelegate> self(this);

@@ -59,8 +59,9 @@ TEST_F(OverlayRepaintTest, RepaintsWhatChangedAndTheWholeDisplayOnlyForANewBackd
     // Nothing moved, not even the hand (the clock stands still).
     EXPECT_TRUE(nextRefresh().isEmpty());
 
-    // The hand breathes: its square and nothing else.
-    clock.advance(0.2);
+    // The hand breathes (far enough to change its size by a visible step):
+    // its square and nothing else.
+    clock.advance(0.4);
     const OverlayLayout parts = layout();
     QRegion region = nextRefresh();
     EXPECT_TRUE(region.contains(parts.hand.center().toPoint()));
@@ -113,6 +114,50 @@ TEST_F(OverlayRepaintTest, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
     const QImage redrawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(onScreen.size(), redrawn.size());
     EXPECT_TRUE(onScreen == redrawn);
+}
+
+}  // namespace
+}  // namespace hushnow
+
+namespace hushnow {
+namespace {
+
+// Beside a publisher the sign refreshes inside every other publishing tick
+// (15 of 30 a second) rather than waking the program on a clock of its own;
+// when the publishing stops, its own clock takes over, and off screen the
+// ticks do nothing.
+TEST(OverlayViewRefreshTest, FollowsThePublishingAndFallsBackToItsOwnClock) {
+    test::ScratchSettings scratch;
+    ManualClock clock{100};
+    LevelSnapshot snapshot;
+    snapshot.envelopeDb = -40;
+    std::function<void()> publish;
+    OverlaySource source{[&snapshot] { return snapshot; }, [] { return true; },
+                         [&publish](QObject*, std::function<void()> slot) {
+                             publish = std::move(slot);
+                             return QMetaObject::Connection();
+                         },
+                         30};
+    OverlayView view(*scratch.settings, source, clock);
+    view.resize(800, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(publish);
+
+    int refreshes = 0;
+    QObject::connect(&view, &OverlayView::refreshed, [&refreshes] { ++refreshes; });
+    // The ticks come one after another with no event handled between them,
+    // so every refresh counted here happened inside a tick.
+    for (int tick = 0; tick < 30; ++tick) publish();
+    EXPECT_EQ(refreshes, 15);
+
+    refreshes = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&refreshes] { return refreshes >= 3; }, 5000));
+
+    view.hide();
+    refreshes = 0;
+    for (int tick = 0; tick < 10; ++tick) publish();
+    EXPECT_EQ(refreshes, 0);
 }
 
 }  // namespace
