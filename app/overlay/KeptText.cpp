@@ -6,7 +6,11 @@
 
 namespace hushnow {
 
-KeptText::KeptText(QFont font) : font_(std::move(font)) {
+KeptText::KeptText(QFont font)
+    : font_(std::move(font)),
+      // Italic and round glyphs reach past their advance by a fraction of the
+      // type's size, and antialiasing by a pixel.
+      overhang_(0.2 * QFontInfo(font_).pixelSize() + 2) {
     laidOut_.setTextFormat(Qt::PlainText);
     laidOut_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
@@ -25,10 +29,7 @@ QPointF KeptText::topLeft(const QRectF& row) const {
 
 QRectF KeptText::inkRect(const QRectF& row) const {
     if (size_.isEmpty()) return {};
-    // Italic and round glyphs reach past their advance by a fraction of the
-    // type's size, and antialiasing by a pixel.
-    const double overhang = 0.2 * QFontInfo(font_).pixelSize() + 2;
-    return QRectF(topLeft(row), size_).adjusted(-overhang, -2, overhang, 2);
+    return QRectF(topLeft(row), size_).adjusted(-overhang_, -2, overhang_, 2);
 }
 
 void KeptText::draw(QPainter& painter, const QRectF& row, const QColor& color) const {

@@ -31,6 +31,7 @@ private:
     QPointF topLeft(const QRectF& row) const;
 
     QFont font_;
+    double overhang_;
     QString text_;
     QStaticText laidOut_;
     QSizeF size_;
