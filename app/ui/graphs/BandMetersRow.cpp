@@ -2,6 +2,7 @@
 
 #include "app/ui/style/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,10 +48,18 @@ QString BandMetersRow::valueText(double levelDb) {
 }
 
 void BandMetersRow::setFrame(const std::optional<SpectrumFrame>& frame) {
-    lowDb_ = frame ? frame->lowDb : silentDb;
-    voiceDb_ = frame ? frame->voiceDb : silentDb;
-    highDb_ = frame ? frame->highDb : silentDb;
-    update();
+    const double next[3] = {frame ? frame->lowDb : silentDb, frame ? frame->voiceDb : silentDb,
+                            frame ? frame->highDb : silentDb};
+    double* const shown[3] = {&lowDb_, &voiceDb_, &highDb_};
+    // Only what changes on screen is repainted: a number that reads
+    // differently, a bar that ends elsewhere. The names and captions stay.
+    const QSizeF area(size());
+    for (int i = 0; i < 3; ++i) {
+        const double before = *shown[i];
+        *shown[i] = next[i];
+        if (valueText(before) != valueText(next[i])) update(valueRect(i, area).toAlignedRect().adjusted(-1, -1, 1, 1));
+        if (fraction(before) != fraction(next[i])) update(trackRect(i, area).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 void BandMetersRow::setCompact(bool compact) {
@@ -66,47 +75,81 @@ QSize BandMetersRow::sizeHint() const {
     return {348, static_cast<int>(std::ceil(h))};
 }
 
-void BandMetersRow::paintEvent(QPaintEvent*) {
+double BandMetersRow::columnLeft(int index, double width) const { return index * (columnWidth(width) + spacing()); }
+
+double BandMetersRow::columnWidth(double width) const { return std::max((width - 2 * spacing()) / 3, 0.0); }
+
+double BandMetersRow::spacing() const { return compact_ ? 8 : 14; }
+
+QRectF BandMetersRow::textLine(int index, QSizeF size) const {
+    return {columnLeft(index, size.width()), 0, columnWidth(size.width()), QFontMetricsF(nameFont()).height()};
+}
+
+QRectF BandMetersRow::valueRect(int index, QSizeF size) const {
+    // The widest number a meter shows, at the right end of its text line.
+    const QRectF line = textLine(index, size);
+    const double width =
+        std::min(QFontMetricsF(valueFont()).horizontalAdvance(QStringLiteral("-120")) + 2, line.width());
+    return {line.right() - width, line.top(), width, line.height()};
+}
+
+QRectF BandMetersRow::trackRect(int index, QSizeF size) const {
+    const QRectF line = textLine(index, size);
+    return {line.left(), line.bottom() + lineGap, line.width(), compact_ ? 6.0 : 8.0};
+}
+
+void BandMetersRow::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    paint(p, QSizeF(size()));
+    paint(p, QSizeF(size()), event->region());
 }
 
 void BandMetersRow::paint(QPainter& p, QSizeF size) const {
+    paint(p, size, QRegion(QRect(QPoint(0, 0), size.toSize()).adjusted(-1, -1, 1, 1)));
+}
+
+void BandMetersRow::paint(QPainter& p, QSizeF size, const QRegion& exposed) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = palette();
-    const double spacing = compact_ ? 8 : 14;
-    const double columnWidth = std::max((size.width() - 2 * spacing) / 3, 0.0);
-    const double line = QFontMetricsF(nameFont()).height();
-    const double barHeight = compact_ ? 6 : 8;
     const double values[3] = {lowDb_, voiceDb_, highDb_};
     const QColor secondary = Theme::color(ThemeColor::secondary, pal);
+    // Shaping text is the costly part, so what the repaint does not reach is skipped.
+    auto reached = [&](const QRectF& r) { return exposed.intersects(r.toAlignedRect().adjusted(-1, -1, 1, 1)); };
 
     for (int i = 0; i < 3; ++i) {
-        const double left = i * (columnWidth + spacing);
-        const QRectF textLine(left, 0, columnWidth, line);
-        p.setFont(nameFont());
-        p.setPen(Theme::color(ThemeColor::primary, pal));
-        p.drawText(textLine, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(meters[i].name));
-        p.setFont(valueFont());
-        p.setPen(secondary);
-        p.drawText(textLine, Qt::AlignRight | Qt::AlignVCenter, valueText(values[i]));
-
-        const QRectF track(left, line + lineGap, columnWidth, barHeight);
-        QPainterPath trackPath;
-        trackPath.addRoundedRect(track, 2, 2);
-        p.fillPath(trackPath, Theme::color(ThemeColor::primary, pal, 0.08));
-        const double filled = fraction(values[i]) * columnWidth;
-        if (filled > 0) {
-            QPainterPath bar;
-            bar.addRoundedRect(QRectF(left, track.top(), filled, barHeight), std::min(2.0, filled / 2), 2);
-            p.fillPath(bar, Theme::color(meters[i].color, pal, 0.8));
+        const QRectF line = textLine(i, size);
+        const QString name = QString::fromLatin1(meters[i].name);
+        if (reached(QRectF(line.left(), line.top(), QFontMetricsF(nameFont()).horizontalAdvance(name) + 2,
+                           line.height()))) {
+            p.setFont(nameFont());
+            p.setPen(Theme::color(ThemeColor::primary, pal));
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, name);
         }
-        if (!compact_) {
+        if (reached(valueRect(i, size))) {
+            p.setFont(valueFont());
+            p.setPen(secondary);
+            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, valueText(values[i]));
+        }
+
+        const QRectF track = trackRect(i, size);
+        if (reached(track)) {
+            QPainterPath trackPath;
+            trackPath.addRoundedRect(track, 2, 2);
+            p.fillPath(trackPath, Theme::color(ThemeColor::primary, pal, 0.08));
+            const double filled = fraction(values[i]) * track.width();
+            if (filled > 0) {
+                QPainterPath bar;
+                bar.addRoundedRect(QRectF(track.left(), track.top(), filled, track.height()), std::min(2.0, filled / 2),
+                                   2);
+                p.fillPath(bar, Theme::color(meters[i].color, pal, 0.8));
+            }
+        }
+        const QRectF caption(track.left(), track.bottom() + lineGap, track.width(),
+                             QFontMetricsF(captionFont()).height());
+        if (!compact_ && reached(caption)) {
             p.setFont(captionFont());
             p.setPen(secondary);
-            p.drawText(QRectF(left, track.bottom() + lineGap, columnWidth, QFontMetricsF(captionFont()).height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(meters[i].caption));
+            p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(meters[i].caption));
         }
     }
 }

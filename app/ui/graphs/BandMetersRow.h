@@ -2,6 +2,8 @@
 
 #include "dsp/SpectrumFrame.h"
 
+#include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +32,12 @@ public:
     double highDb() const { return highDb_; }
 
     void paint(QPainter& painter, QSizeF size) const;
+    // Paints only what reaches into `exposed`.
+    void paint(QPainter& painter, QSizeF size, const QRegion& exposed) const;
+
+    // Where meter `index` (0 low, 1 voice, 2 high) shows its number and its bar.
+    QRectF valueRect(int index, QSizeF size) const;
+    QRectF trackRect(int index, QSizeF size) const;
 
     QSize sizeHint() const override;
 
@@ -37,6 +45,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    double spacing() const;
+    double columnWidth(double width) const;
+    double columnLeft(int index, double width) const;
+    QRectF textLine(int index, QSizeF size) const;
+
     double lowDb_ = silentDb;
     double voiceDb_ = silentDb;
     double highDb_ = silentDb;

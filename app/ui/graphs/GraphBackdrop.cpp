@@ -23,7 +23,11 @@ void GraphBackdrop::paint(QPainter& painter, QSizeF size, std::vector<double> ke
         size_ = size;
         key_ = std::move(key);
     }
+    // A copy, not a blend: cheaper, and the same over a cleared device.
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), image_);
+    painter.setCompositionMode(mode);
 }
 
 }  // namespace hushnow

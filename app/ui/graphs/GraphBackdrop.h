@@ -16,7 +16,8 @@ namespace hushnow {
 class GraphBackdrop {
 public:
     // Puts the picture `draw` makes of an area `size` at the top left of
-    // `painter`'s device. `key` holds every value the picture depends on
+    // `painter`'s device, in place of what was there (it is the bottom layer,
+    // so a painter need not clear its device first). `key` holds every value the picture depends on
     // besides the size and the device's pixel ratio; `draw` runs only when
     // one of them differs from the last call.
     void paint(QPainter& painter, QSizeF size, std::vector<double> key, const std::function<void(QPainter&)>& draw);

@@ -31,7 +31,8 @@ void LevelScopeGraph::setCompact(bool compact) {
 QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
 
 void LevelScopeGraph::paintEvent(QPaintEvent*) {
-    canvas_.paint(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    // The kept backdrop is the bottom layer and covers the whole widget.
+    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
@@ -103,8 +104,8 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
     p.setFont(Theme::monospacedSystemFont(9));
     p.setPen(secondary);
     for (double g : M::labelValues(floor))
-        p.drawText(QRectF(18 - 20, M::labelY(g, floor, H) - 7, 40, 14), Qt::AlignCenter,
-                   QString::number(static_cast<long long>(g)));
+        labels_.draw(p, QRectF(18 - 20, M::labelY(g, floor, H) - 7, 40, 14),
+                     QString::number(static_cast<long long>(g)));
     if (n < 2) {
         p.setFont(Theme::font(TextStyle::callout));
         p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("Start listening to see the room"));

@@ -3,6 +3,7 @@
 #include "dsp/LevelHistory.h"
 
 #include "app/ui/graphs/GraphBackdrop.h"
+#include "app/ui/graphs/KeptLabels.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QWidget>
@@ -37,6 +38,7 @@ private:
     WorkerCanvas canvas_;
     // The card and grid, which move only when the floor does; kept while painting.
     mutable GraphBackdrop backdrop_;
+    mutable KeptLabels labels_;
     Settings& settings_;
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;

@@ -42,7 +42,8 @@ void SpectrumGraph::setCompact(bool compact) {
 QSize SpectrumGraph::sizeHint() const { return compact_ ? QSize(348, 56) : QSize(600, 150); }
 
 void SpectrumGraph::paintEvent(QPaintEvent*) {
-    canvas_.paint(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    // The kept backdrop is the bottom layer and covers the whole widget.
+    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
@@ -99,8 +100,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
     const QColor secondary = Theme::color(ThemeColor::secondary, pal);
     p.setFont(Theme::monospacedSystemFont(9));
     p.setPen(secondary);
-    for (double hz : M::decades)
-        p.drawText(QRectF(M::labelX(hz, W) - 20, H - 8 - 7, 40, 14), Qt::AlignCenter, M::labelText(hz));
+    for (double hz : M::decades) labels_.draw(p, QRectF(M::labelX(hz, W) - 20, H - 8 - 7, 40, 14), M::labelText(hz));
     if (!frame_) {
         p.setFont(Theme::font(TextStyle::callout));
         p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("Start listening to see the spectrum"));

@@ -3,6 +3,7 @@
 #include "dsp/SpectrumFrame.h"
 
 #include "app/ui/graphs/GraphBackdrop.h"
+#include "app/ui/graphs/KeptLabels.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QWidget>
@@ -42,6 +43,7 @@ private:
     // The card, the shading of what the detector hears and the decade lines,
     // which change only with the settings and weights; kept while painting.
     mutable GraphBackdrop backdrop_;
+    mutable KeptLabels labels_;
     Settings& settings_;
     std::optional<SpectrumFrame> frame_;
     std::optional<std::vector<float>> weights_;

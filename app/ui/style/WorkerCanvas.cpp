@@ -32,13 +32,21 @@ void WorkerCanvas::onWorker(const std::function<void()>& job) {
 }
 
 void WorkerCanvas::paint(QWidget& widget, const std::function<void(QPainter&)>& draw) {
+    paintWhole(widget, draw, true);
+}
+
+void WorkerCanvas::paintCovering(QWidget& widget, const std::function<void(QPainter&)>& draw) {
+    paintWhole(widget, draw, false);
+}
+
+void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear) {
     const qreal ratio = widget.devicePixelRatioF();
     const QSize pixels = pixelsOf(QSizeF(widget.size()), ratio);
     if (pixels.isEmpty()) return;
     if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
-    onWorker([this, &draw] {
-        image_.fill(Qt::transparent);
+    onWorker([this, &draw, clear] {
+        if (clear) image_.fill(Qt::transparent);
         QPainter painter(&image_);
         draw(painter);
     });

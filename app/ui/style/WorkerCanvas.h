@@ -26,6 +26,10 @@ public:
     // ratio, then the image over `widget`.
     void paint(QWidget& widget, const std::function<void(QPainter&)>& draw);
 
+    // The same for a picture whose first layer sets every pixel of the image
+    // (it is put in CompositionMode_Source): the image is not cleared first.
+    void paintCovering(QWidget& widget, const std::function<void(QPainter&)>& draw);
+
     // For a widget whose painting sets every pixel it covers (it starts by
     // filling with CompositionMode_Source): paints `draw` once for each
     // rectangle of `region`, clipped to it, on an image of the whole widget
@@ -37,6 +41,7 @@ private:
     // Runs `job` on the pool's worker and waits for it (here, when already on
     // a worker or the pool is gone at exit).
     static void onWorker(const std::function<void()>& job);
+    void paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear);
 
     QImage image_;
 };
