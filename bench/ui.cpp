@@ -17,6 +17,7 @@
 #include "app/ui/panel/LevelReadoutBlock.h"
 #include "app/ui/panel/MiniScope.h"
 #include "app/ui/controls/RollingText.h"
+#include "app/ui/controls/TickAlignedAnimationDriver.h"
 #include "app/ui/graphs/GainReductionMeter.h"
 #include "app/ui/graphs/LevelScopeGraph.h"
 #include "app/ui/graphs/MeterView.h"
@@ -274,12 +275,29 @@ void ControlPanelTick(benchmark::State& state) {
 }
 BENCHMARK(ControlPanelTick)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The application's animation clock, counting the frames it draws (only
+// while something moves).
+struct CountedAnimationClock final : TickAlignedAnimationDriver {
+    long frames = 0;
+    CountedAnimationClock() : TickAlignedAnimationDriver(AudioMonitor::publishingIntervalMs) {}
+    void advance() override {
+        ++frames;
+        TickAlignedAnimationDriver::advance();
+    }
+};
+
 // CPU time of the main thread over one wall-clock second, with the monitor
 // publishing 30 times a second (fed by hand on a timer) and `run` deciding
 // what is on screen; reports it as "cpu%" of one core, with the wake-ups
-// (timer events), layout passes, paint events and painted kilopixels a second.
+// (timer events), layout passes, paint events, painted kilopixels and
+// animation frames a second.
 template <typename Run>
 void oneSecondAtATime(benchmark::State& state, HeardRoom& room, Run&& run) {
+    // The application's animation clock, following the publishing as there.
+    CountedAnimationClock animationClock;
+    QObject::connect(&room.monitor, &AudioMonitor::published, &animationClock,
+                     &TickAlignedAnimationDriver::publisherTicked);
+    animationClock.install();
     QTimer publishing;
     publishing.setTimerType(Qt::PreciseTimer);
     publishing.setInterval(1000 / 30);
@@ -288,6 +306,7 @@ void oneSecondAtATime(benchmark::State& state, HeardRoom& room, Run&& run) {
     run();
     QTest::qWait(500);  // past the first paint and any fade
     EventCount count;
+    animationClock.frames = 0;
     double cpuSeconds = 0;
     for (auto _ : state) {
         timespec start{}, end{};
@@ -302,6 +321,7 @@ void oneSecondAtATime(benchmark::State& state, HeardRoom& room, Run&& run) {
     state.counters["layouts/s"] = perSecond(static_cast<double>(count.layouts));
     state.counters["paints/s"] = perSecond(static_cast<double>(count.paints));
     state.counters["kpx/s"] = perSecond(count.paintedPixels / 1000);
+    state.counters["frames/s"] = perSecond(static_cast<double>(animationClock.frames));
 }
 
 // The popover open for a second: the panel on screen (the offscreen

@@ -32,13 +32,35 @@ RollingText::RollingText(QWidget* parent)
     whole_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
-const QStaticText& RollingText::character(QChar c) {
-    auto found = characters_.find(c);
-    if (found == characters_.end()) {
-        QStaticText laidOut{QString(c)};
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-        found = characters_.insert(c, laidOut);
+const RollingText::Glyph& RollingText::glyph(QChar c, double cellX, const QColor& color) {
+    const qreal ratio = devicePixelRatioF();
+    if (color.rgba() != glyphColor_ || ratio != glyphRatio_) {
+        glyphs_.clear();
+        glyphColor_ = color.rgba();
+        glyphRatio_ = ratio;
+    }
+    // A cell may start between pixels: the glyph is drawn at that fraction
+    // inside its image, as the text itself would be.
+    const auto steps = static_cast<quint32>(std::lround((cellX - std::floor(cellX)) * 64));
+    const quint32 key = (quint32(c.unicode()) << 6) | steps;
+    auto found = glyphs_.find(key);
+    if (found == glyphs_.end()) {
+        const QFontMetricsF fm(font());
+        const double x = steps / 64.0;
+        const QRectF ink = fm.boundingRect(c).translated(x, fm.ascent());
+        const QRectF cell(x, 0, fm.horizontalAdvance(c), fm.height());
+        // A pixel around for the antialiased edges.
+        const QRect area = ink.united(cell).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font());
+        p.setPen(color);
+        p.drawText(QPointF(x - area.left(), fm.ascent() - area.top()), QString(c));
+        p.end();
+        found = glyphs_.insert(key, Glyph{std::move(image), area.topLeft()});
     }
     return *found;
 }
@@ -84,6 +106,7 @@ void RollingText::setText(const QString& text) {
     whole_.setText(to_);
     up_ = rollsUp(from_, to_);
     if (isVisible() && !from_.isEmpty()) {
+        prepareRoll();
         roll_.start(0, 1);
     } else {
         roll_.finish();
@@ -99,6 +122,29 @@ void RollingText::setColorRole(ThemeColor role) {
     update();
 }
 
+void RollingText::prepareRoll() {
+    const QFontMetricsF fm(font());
+    match_ = counterparts(from_, to_);
+    cellX_.assign(static_cast<std::size_t>(to_.size()), 0);
+    rollArea_ = {};
+    double x = 0;
+    for (qsizetype i = 0; i < to_.size(); ++i) {
+        // Each character's cell follows the one before (a fixed-width font has no kerning).
+        if (i > 0) x += fm.horizontalAdvance(to_.at(i - 1));
+        cellX_[static_cast<std::size_t>(i)] = x;
+        const qsizetype j = match_[static_cast<std::size_t>(i)];
+        if (j >= 0 && from_.at(j) == to_.at(i)) continue;
+        // Both characters, with what their glyphs reach beyond the cell.
+        QRectF cell(x, 0, fm.horizontalAdvance(to_.at(i)), height());
+        cell = cell.united(fm.boundingRect(to_.at(i)).translated(x, fm.ascent()));
+        if (j >= 0) cell = cell.united(fm.boundingRect(from_.at(j)).translated(x, fm.ascent()));
+        rollArea_ |= cell.toAlignedRect().adjusted(-2, 0, 2, 0);
+    }
+    rollArea_ = QRect(rollArea_.left(), 0, rollArea_.width(), height()) & rect();
+    // A text of another length gives the readout another size: repainted whole.
+    if (from_.size() != to_.size()) rollArea_ = {};
+}
+
 bool RollingText::isRolling() const { return roll_.isMoving(); }
 
 int RollingText::baseline() const { return QFontMetrics(font()).ascent(); }
@@ -106,7 +152,12 @@ int RollingText::baseline() const { return QFontMetrics(font()).ascent(); }
 void RollingText::setProgress(double progress) {
     if (progress == progress_) return;
     progress_ = progress;
-    update();
+    // Mid-roll only the changed cells move; the first and last frames are
+    // painted whole, since the text changed.
+    if (progress > 0 && progress < 1 && !rollArea_.isEmpty())
+        update(rollArea_);
+    else
+        update();
 }
 
 QSize RollingText::sizeHint() const {
@@ -118,7 +169,8 @@ QSize RollingText::minimumSizeHint() const { return sizeHint(); }
 
 void RollingText::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        characters_.clear();
+        glyphs_.clear();
+        if (isRolling()) prepareRoll();
         updateGeometry();
     }
     QWidget::changeEvent(event);
@@ -129,36 +181,36 @@ void RollingText::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
     const QColor color = Theme::color(role_, palette());
-    const QFontMetricsF fm(font());
     // Laid-out texts are placed by their top.
     if (progress_ >= 1 || from_.isEmpty()) {
         p.setPen(color);
         p.drawStaticText(QPointF(0, 0), whole_);
         return;
     }
+    if (cellX_.size() != static_cast<std::size_t>(to_.size())) prepareRoll();
 
     // Mid-roll: every character in its own cell; a changed one slides out
     // while its successor slides in from the other side, fading across.
     p.setClipRect(rect());
-    const std::vector<qsizetype> match = counterparts(from_, to_);
-    const double travel = fm.height();
+    const double travel = QFontMetricsF(font()).height();
     const double direction = up_ ? 1 : -1;
-    double x = 0;
+    const qreal ratio = devicePixelRatioF();
+    const auto put = [&](QChar c, double x, double y, double opacity) {
+        // Cells start at sixty-fourths of a pixel, glyphs at whole device pixels.
+        const double left = std::round(x * 64) / 64;
+        const Glyph& g = glyph(c, left, color);
+        p.setOpacity(opacity);
+        p.drawImage(QPointF(std::floor(left) + g.offset.x(), std::round(y * ratio) / ratio + g.offset.y()), g.image);
+    };
     for (qsizetype i = 0; i < to_.size(); ++i) {
-        // Each character's cell follows the one before (a fixed-width font has no kerning).
-        if (i > 0) x += fm.horizontalAdvance(to_.at(i - 1));
-        const qsizetype j = match[static_cast<std::size_t>(i)];
+        const double x = cellX_[static_cast<std::size_t>(i)];
+        const qsizetype j = match_[static_cast<std::size_t>(i)];
         if (j >= 0 && from_.at(j) == to_.at(i)) {
-            p.setPen(color);
-            p.drawStaticText(QPointF(x, 0), character(to_.at(i)));
+            put(to_.at(i), x, 0, 1);
             continue;
         }
-        if (j >= 0) {
-            p.setPen(Theme::withOpacity(color, 1 - progress_));
-            p.drawStaticText(QPointF(x, -direction * travel * progress_), character(from_.at(j)));
-        }
-        p.setPen(Theme::withOpacity(color, progress_));
-        p.drawStaticText(QPointF(x, direction * travel * (1 - progress_)), character(to_.at(i)));
+        if (j >= 0) put(from_.at(j), x, -direction * travel * progress_, 1 - progress_);
+        put(to_.at(i), x, direction * travel * (1 - progress_), progress_);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ui/style/Theme.h"
 
 #include <QHash>
+#include <QImage>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -58,17 +59,32 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A character drawn once into an image, put where its cell starts.
+    struct Glyph {
+        QImage image;
+        QPoint offset;  // of the image's corner from the cell's whole-pixel left and top
+    };
+    const Glyph& glyph(QChar c, double cellX, const QColor& color);
+    // Lays out the cells of a roll from `from_` to `to_`.
+    void prepareRoll();
+
     QString from_;
     QString to_;
     bool up_ = true;
     double progress_ = 1;
     ThemeColor role_ = ThemeColor::primary;
     RefreshGlide roll_;
-    // Laid-out texts, so that a repaint does not shape them again: the
-    // whole text, and each character a roll draws on its own.
+    // The whole text laid out, so that a repaint does not shape it again.
     QStaticText whole_;
-    QHash<QChar, QStaticText> characters_;
-    const QStaticText& character(QChar c);
+    // A roll's frames, at the display's rate, copy kept glyph images and
+    // repaint only the changed cells: for each cell of `to_`, its left edge
+    // and its counterpart in `from_`, and the area the changed cells cover.
+    std::vector<double> cellX_;
+    std::vector<qsizetype> match_;
+    QRect rollArea_;
+    QHash<quint32, Glyph> glyphs_;
+    QRgb glyphColor_ = 0;
+    qreal glyphRatio_ = 0;
 };
 
 }  // namespace hushnow

@@ -20,6 +20,7 @@
 #include "app/ui/graphs/MeterView.h"
 #include "app/ui/panel/MiniScope.h"
 #include "app/ui/controls/RollingText.h"
+#include "app/ui/style/Theme.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
@@ -37,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -494,6 +496,38 @@ TEST(RollingText, RollsOnlyWhileShownAndEndsOnTheNewText) {
     EXPECT_EQ(text.text(), "-38.0 dBFS");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isRolling(); }, 5000));
     EXPECT_DOUBLE_EQ(text.progress(), 1);
+}
+
+// Mid-roll the characters come from kept images: the ones that stay must sit
+// exactly where the whole text puts them, and only the changed cells are
+// repainted, so a misplaced glyph would show as a seam.
+TEST(RollingText, MidRollTheUnchangedCharactersLieWhereTheTextPutsThem) {
+    for (const int pixelSize : {13, 34}) {
+        RollingText text;
+        text.setFont(Theme::monospacedSystemFont(pixelSize, QFont::Medium));
+        text.setText("-40.0 dB");
+        text.resize(text.sizeHint());
+        text.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
+        const QImage still = text.grab().toImage();
+        text.setText("-41.0 dB");  // only the 0 before the point rolls
+        ASSERT_TRUE(text.isRolling());
+        text.setProgress(0.5);
+        const QImage rolling = text.grab().toImage();
+        ASSERT_EQ(rolling.size(), still.size());
+        const QFontMetrics fm(text.font());
+        const int changedLeft = fm.horizontalAdvance("-4") - 2, changedRight = fm.horizontalAdvance("-41") + 2;
+        int worst = 0;
+        for (int y = 0; y < still.height(); ++y)
+            for (int x = 0; x < still.width(); ++x) {
+                if (x >= changedLeft && x < changedRight) continue;
+                const QRgb a = still.pixel(x, y), b = rolling.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        EXPECT_LE(worst, 8) << "pixel size " << pixelSize;
+        text.hide();
+    }
 }
 
 }  // namespace
