@@ -1,11 +1,13 @@
 // HushNow's entry point: the command line, one instance per user, then the
 // application in the tray.
+#include "app/audio/AudioMonitor.h"
 #include "app/platform/desktop/DesktopSessionType.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/ui/controls/TickAlignedAnimationDriver.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -67,6 +69,13 @@ int main(int argc, char* argv[]) {
 
     TerminationSignals termination;
     AppDelegate delegate(AppServices::system(parsed.options.audioFile), parsed.options);
+    // Animations draw their frames at the monitor's publishing ticks (and
+    // halfway between), in the wake-ups the live views refresh in. Connected
+    // before any view follows the ticks, so a frame comes before a refresh.
+    TickAlignedAnimationDriver animationClock(AudioMonitor::publishingIntervalMs);
+    QObject::connect(&delegate.monitor(), &AudioMonitor::published, &animationClock,
+                     &TickAlignedAnimationDriver::publisherTicked);
+    animationClock.install();
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
     if (!instance.listen())
