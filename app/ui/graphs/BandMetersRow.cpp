@@ -33,8 +33,14 @@ QFont captionFont() { return Theme::systemFont(9); }
 
 }  // namespace
 
-BandMetersRow::BandMetersRow(QWidget* parent) : QWidget(parent) {
+BandMetersRow::BandMetersRow(QWidget* parent)
+    : QWidget(parent),
+      lineHeight_(QFontMetricsF(nameFont()).height()),
+      captionHeight_(QFontMetricsF(captionFont()).height()),
+      valueWidth_(QFontMetricsF(valueFont()).horizontalAdvance(QStringLiteral("-120")) + 2) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (int i = 0; i < 3; ++i)
+        nameWidths_[i] = QFontMetricsF(nameFont()).horizontalAdvance(QString::fromLatin1(meters[i].name)) + 2;
 }
 
 double BandMetersRow::fraction(double levelDb) {
@@ -69,9 +75,8 @@ void BandMetersRow::setCompact(bool compact) {
 }
 
 QSize BandMetersRow::sizeHint() const {
-    const double line = QFontMetricsF(nameFont()).height();
-    double h = line + lineGap + (compact_ ? 6 : 8);
-    if (!compact_) h += lineGap + QFontMetricsF(captionFont()).height();
+    double h = lineHeight_ + lineGap + (compact_ ? 6 : 8);
+    if (!compact_) h += lineGap + captionHeight_;
     return {348, static_cast<int>(std::ceil(h))};
 }
 
@@ -82,14 +87,13 @@ double BandMetersRow::columnWidth(double width) const { return std::max((width -
 double BandMetersRow::spacing() const { return compact_ ? 8 : 14; }
 
 QRectF BandMetersRow::textLine(int index, QSizeF size) const {
-    return {columnLeft(index, size.width()), 0, columnWidth(size.width()), QFontMetricsF(nameFont()).height()};
+    return {columnLeft(index, size.width()), 0, columnWidth(size.width()), lineHeight_};
 }
 
 QRectF BandMetersRow::valueRect(int index, QSizeF size) const {
     // The widest number a meter shows, at the right end of its text line.
     const QRectF line = textLine(index, size);
-    const double width =
-        std::min(QFontMetricsF(valueFont()).horizontalAdvance(QStringLiteral("-120")) + 2, line.width());
+    const double width = std::min(valueWidth_, line.width());
     return {line.right() - width, line.top(), width, line.height()};
 }
 
@@ -118,17 +122,15 @@ void BandMetersRow::paint(QPainter& p, QSizeF size, const QRegion& exposed) cons
 
     for (int i = 0; i < 3; ++i) {
         const QRectF line = textLine(i, size);
-        const QString name = QString::fromLatin1(meters[i].name);
-        if (reached(QRectF(line.left(), line.top(), QFontMetricsF(nameFont()).horizontalAdvance(name) + 2,
-                           line.height()))) {
+        if (reached(QRectF(line.left(), line.top(), nameWidths_[i], line.height()))) {
             p.setFont(nameFont());
             p.setPen(Theme::color(ThemeColor::primary, pal));
-            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, name);
+            labels_.draw(p, line, QString::fromLatin1(meters[i].name), Qt::AlignLeft | Qt::AlignVCenter);
         }
         if (reached(valueRect(i, size))) {
             p.setFont(valueFont());
             p.setPen(secondary);
-            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, valueText(values[i]));
+            labels_.draw(p, line, valueText(values[i]), Qt::AlignRight | Qt::AlignVCenter);
         }
 
         const QRectF track = trackRect(i, size);
@@ -144,12 +146,11 @@ void BandMetersRow::paint(QPainter& p, QSizeF size, const QRegion& exposed) cons
                 p.fillPath(bar, Theme::color(meters[i].color, pal, 0.8));
             }
         }
-        const QRectF caption(track.left(), track.bottom() + lineGap, track.width(),
-                             QFontMetricsF(captionFont()).height());
+        const QRectF caption(track.left(), track.bottom() + lineGap, track.width(), captionHeight_);
         if (!compact_ && reached(caption)) {
             p.setFont(captionFont());
             p.setPen(secondary);
-            p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(meters[i].caption));
+            labels_.draw(p, caption, QString::fromLatin1(meters[i].caption), Qt::AlignLeft | Qt::AlignVCenter);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "dsp/SpectrumFrame.h"
 
+#include "app/ui/graphs/KeptLabels.h"
+
 #include <QRectF>
 #include <QRegion>
 #include <QString>
@@ -50,6 +52,13 @@ private:
     double columnLeft(int index, double width) const;
     QRectF textLine(int index, QSizeF size) const;
 
+    // The fonts are fixed, so their measures are taken once.
+    const double lineHeight_;
+    const double captionHeight_;
+    const double valueWidth_;  // the widest number, "-120"
+    double nameWidths_[3];
+    // Texts shaped once: a repaint at every tick only places them.
+    mutable KeptLabels labels_;
     double lowDb_ = silentDb;
     double voiceDb_ = silentDb;
     double highDb_ = silentDb;

@@ -12,15 +12,17 @@ class QPainter;
 
 namespace hushnow {
 
-// A graph's axis labels, shaped once and kept from frame to frame: the same
+// A graph's labels, shaped once and kept from frame to frame: the same
 // few texts come back at every frame, and shaping them again each time is a
 // visible share of a scrolling graph's cost.
 class KeptLabels {
 public:
-    // Draws `text` in the painter's font and pen, centred in `rect` as
-    // QPainter::drawText(rect, Qt::AlignCenter, text) places it. For a label
-    // that fits its rectangle (drawText places a wider one differently).
-    void draw(QPainter& painter, const QRectF& rect, const QString& text);
+    // Draws `text` in the painter's font and pen where
+    // QPainter::drawText(rect, alignment, text) places it, for one line that
+    // fits its rectangle (drawText places a wider one differently).
+    // `alignment` is Qt::AlignLeft, AlignRight or AlignHCenter with
+    // Qt::AlignVCenter.
+    void draw(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
 
 private:
     struct Label {
