@@ -23,6 +23,12 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
     update();
 }
 
+void LevelScopeGraph::setPaintsUnderlay(bool paints) {
+    paintsUnderlay_ = paints;
+    setAttribute(Qt::WA_OpaquePaintEvent, paints);
+    update();
+}
+
 void LevelScopeGraph::setCompact(bool compact) {
     compact_ = compact;
     update();
@@ -32,7 +38,11 @@ QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSi
 
 void LevelScopeGraph::paintEvent(QPaintEvent*) {
     // The kept backdrop is the bottom layer and covers the whole widget.
-    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    const auto draw = [this](QPainter& p) { paint(p, QSizeF(size())); };
+    if (paintsUnderlay_)
+        canvas_.paintOpaque(*this, draw);
+    else
+        canvas_.paintCovering(*this, draw);
 }
 
 void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
@@ -46,15 +56,20 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
     const double ceiling = M::ceilingDb;
     const int n = static_cast<int>(history_.size());
 
-    backdrop_.paint(p, size, {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey())}, [&](QPainter& b) {
-        b.setRenderHint(QPainter::Antialiasing);
-        GraphPainting::background(b, QRectF(0, 0, W, H), pal);
-        b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
-        for (double g : M::gridValues(compact_, floor, ceiling)) {
-            const double y = M::y(g, floor, ceiling, H);
-            b.drawLine(QPointF(0, y), QPointF(W, y));
-        }
-    });
+    const QBrush underlay = paintsUnderlay_ ? GraphPainting::underlay(*this) : QBrush();
+    backdrop_.paint(p, size,
+                    {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey()),
+                     static_cast<double>(underlay.color().rgba()), static_cast<double>(underlay.style())},
+                    [&](QPainter& b) {
+                        if (paintsUnderlay_) b.fillRect(QRectF(0, 0, W, H), underlay);
+                        b.setRenderHint(QPainter::Antialiasing);
+                        GraphPainting::background(b, QRectF(0, 0, W, H), pal);
+                        b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
+                        for (double g : M::gridValues(compact_, floor, ceiling)) {
+                            const double y = M::y(g, floor, ceiling, H);
+                            b.drawLine(QPointF(0, y), QPointF(W, y));
+                        }
+                    });
 
     if (n > 1) {
         auto trace = [&](auto level) {

@@ -24,6 +24,11 @@ public:
 
     void setHistory(std::vector<LevelHistorySample> history, int capacity);
     void setCompact(bool compact);
+    // Also paints what the parents show under the graph (the brush of the
+    // nearest one that fills its background), so the graph is opaque and
+    // they are not repainted under it at every frame. Only for a graph whose
+    // parents up to that one paint nothing themselves.
+    void setPaintsUnderlay(bool paints);
     bool isCompact() const { return compact_; }
 
     // Paints into any device (the widget, or an image for tests and benchmarks).
@@ -43,6 +48,7 @@ private:
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;
     bool compact_ = false;
+    bool paintsUnderlay_ = false;
 };
 
 }  // namespace hushnow

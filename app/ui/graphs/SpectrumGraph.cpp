@@ -34,6 +34,12 @@ void SpectrumGraph::setFilterResponse(FilterResponse response) {
     update();
 }
 
+void SpectrumGraph::setPaintsUnderlay(bool paints) {
+    paintsUnderlay_ = paints;
+    setAttribute(Qt::WA_OpaquePaintEvent, paints);
+    update();
+}
+
 void SpectrumGraph::setCompact(bool compact) {
     compact_ = compact;
     update();
@@ -43,7 +49,11 @@ QSize SpectrumGraph::sizeHint() const { return compact_ ? QSize(348, 56) : QSize
 
 void SpectrumGraph::paintEvent(QPaintEvent*) {
     // The kept backdrop is the bottom layer and covers the whole widget.
-    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    const auto draw = [this](QPainter& p) { paint(p, QSizeF(size())); };
+    if (paintsUnderlay_)
+        canvas_.paintOpaque(*this, draw);
+    else
+        canvas_.paintCovering(*this, draw);
 }
 
 void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
@@ -56,10 +66,17 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
 
     const QColor accent = Theme::color(ThemeColor::accent, pal);
     const double highpassHz = settings_.sidechainHighpassHz(), lowpassHz = settings_.sidechainLowpassHz();
-    std::vector<double> key{static_cast<double>(mode), highpassHz, lowpassHz, static_cast<double>(pal.cacheKey()),
+    const QBrush underlay = paintsUnderlay_ ? GraphPainting::underlay(*this) : QBrush();
+    std::vector<double> key{static_cast<double>(mode),
+                            highpassHz,
+                            lowpassHz,
+                            static_cast<double>(pal.cacheKey()),
+                            static_cast<double>(underlay.color().rgba()),
+                            static_cast<double>(underlay.style()),
                             weights_ ? 1.0 : 0.0};
     if (weights_) key.insert(key.end(), weights_->begin(), weights_->end());
     backdrop_.paint(p, size, std::move(key), [&](QPainter& b) {
+        if (paintsUnderlay_) b.fillRect(QRectF(0, 0, W, H), underlay);
         b.setRenderHint(QPainter::Antialiasing);
         GraphPainting::background(b, QRectF(0, 0, W, H), pal);
         // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.

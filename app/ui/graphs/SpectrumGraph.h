@@ -29,6 +29,11 @@ public:
     void setCombinedWeights(std::optional<std::vector<float>> weights);
     void setFilterResponse(FilterResponse response);
     void setCompact(bool compact);
+    // Also paints what the parents show under the graph (the brush of the
+    // nearest one that fills its background), so the graph is opaque and
+    // they are not repainted under it at every frame. Only for a graph whose
+    // parents up to that one paint nothing themselves.
+    void setPaintsUnderlay(bool paints);
     bool isCompact() const { return compact_; }
 
     void paint(QPainter& painter, QSizeF size) const;
@@ -49,6 +54,7 @@ private:
     std::optional<std::vector<float>> weights_;
     FilterResponse response_;
     bool compact_ = false;
+    bool paintsUnderlay_ = false;
 };
 
 }  // namespace hushnow

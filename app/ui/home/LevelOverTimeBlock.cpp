@@ -53,6 +53,8 @@ LevelOverTimeBlock::LevelOverTimeBlock(Settings& settings, AudioMonitor& monitor
     column->addLayout(header);
 
     graphs_->addWidget(level_);
+    // Between the graph and the view's filled background nothing paints.
+    level_->setPaintsUnderlay(true);
     graphs_->addWidget(waveform_);
     column->addWidget(graphs_);
 

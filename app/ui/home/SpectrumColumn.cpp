@@ -48,6 +48,8 @@ SpectrumColumn::SpectrumColumn(Settings& settings, AudioMonitor& monitor, InfoHi
     const AudioMonitor* m = &monitor_;
     graph_->setFilterResponse([m](double hz) { return m->detectionFilter().responseDb(hz); });
     live->addWidget(graph_);
+    // Between the graph and the view's filled background nothing paints.
+    graph_->setPaintsUnderlay(true);
     meters_->setCompact(true);
     live->addWidget(meters_);
     column->addLayout(live);

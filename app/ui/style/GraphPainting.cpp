@@ -3,11 +3,19 @@
 #include "app/ui/style/Theme.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace hushnow::GraphPainting {
+
+QBrush underlay(const QWidget& widget) {
+    const QWidget* w = widget.parentWidget();
+    while (w && !w->autoFillBackground() && !w->isWindow()) w = w->parentWidget();
+    if (!w) return widget.palette().brush(QPalette::Window);
+    return w->palette().brush(w->backgroundRole());
+}
 
 void background(QPainter& painter, const QRectF& rect, const QPalette& palette) {
     QPainterPath card;

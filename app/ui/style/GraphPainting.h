@@ -9,11 +9,17 @@
 class QBrush;
 class QPainter;
 class QPalette;
+class QWidget;
 
 namespace hushnow {
 
 // Shapes the scope graphs share.
 namespace GraphPainting {
+
+// What shows under `widget` where it paints nothing: the brush of the
+// nearest ancestor that fills its background (the window's at the top). For
+// a widget whose ancestors up to that one paint nothing themselves.
+QBrush underlay(const QWidget& widget);
 
 // The faint rounded card every level graph draws on.
 void background(QPainter& painter, const QRectF& rect, const QPalette& palette);

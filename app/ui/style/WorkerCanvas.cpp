@@ -32,14 +32,18 @@ void WorkerCanvas::onWorker(const std::function<void()>& job) {
 }
 
 void WorkerCanvas::paint(QWidget& widget, const std::function<void(QPainter&)>& draw) {
-    paintWhole(widget, draw, true);
+    paintWhole(widget, draw, true, false);
 }
 
 void WorkerCanvas::paintCovering(QWidget& widget, const std::function<void(QPainter&)>& draw) {
-    paintWhole(widget, draw, false);
+    paintWhole(widget, draw, false, false);
 }
 
-void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear) {
+void WorkerCanvas::paintOpaque(QWidget& widget, const std::function<void(QPainter&)>& draw) {
+    paintWhole(widget, draw, false, true);
+}
+
+void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear, bool opaque) {
     const qreal ratio = widget.devicePixelRatioF();
     const QSize pixels = pixelsOf(QSizeF(widget.size()), ratio);
     if (pixels.isEmpty()) return;
@@ -50,7 +54,9 @@ void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter
         QPainter painter(&image_);
         draw(painter);
     });
-    QPainter(&widget).drawImage(QPointF(0, 0), image_);
+    QPainter painter(&widget);
+    if (opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), image_);
 }
 
 void WorkerCanvas::paintRegion(QWidget& widget, const QRegion& region,

@@ -7,6 +7,8 @@
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/graphs/LevelScopeGraph.h"
+#include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/home/LevelOverTimeBlock.h"
 #include "app/ui/home/RoomMarker.h"
 #include "app/ui/home/ScopeLayout.h"
@@ -302,6 +304,49 @@ TEST_F(ScopeViewTest, TestTheSignCallsTheService) {
     show();
     QTest::mouseClick(view->testButton(), Qt::LeftButton);
     EXPECT_EQ(tests, 1);
+}
+
+}  // namespace
+}  // namespace hushnow
+
+namespace hushnow {
+namespace {
+
+// The level and spectrum graphs paint the view's background under
+// themselves, so nothing behind them is repainted at every frame: the view
+// must look the same as with graphs drawn over that background, in a light
+// and a dark palette.
+TEST_F(ScopeViewTest, GraphsPaintingTheirUnderlayLookTheSameAsOverTheBackground) {
+    show();
+    monitor->start();
+    for (int i = 0; i < 40; ++i) hear(-50 + 20 * std::sin(i * 0.4));
+    view->refreshGraphs();
+    auto* level = view->findChild<LevelScopeGraph*>();
+    auto* spectrum = view->findChild<SpectrumGraph*>();
+    ASSERT_TRUE(level && spectrum);
+    auto setUnderlay = [&](bool paints) {
+        level->setPaintsUnderlay(paints);
+        spectrum->setPaintsUnderlay(paints);
+    };
+    for (const QColor window : {QColor(236, 236, 236), QColor(30, 30, 32)}) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, window);
+        view->setPalette(palette);
+        setUnderlay(true);
+        const QImage opaque = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        setUnderlay(false);
+        const QImage over = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(opaque.size(), over.size());
+        int worst = 0;
+        for (int y = 0; y < over.height(); ++y)
+            for (int x = 0; x < over.width(); ++x) {
+                const QRgb a = opaque.pixel(x, y), b = over.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        // Blending the card over the background in one step or two rounds differently.
+        EXPECT_LE(worst, 2) << "window " << window.name().toStdString();
+    }
 }
 
 }  // namespace
