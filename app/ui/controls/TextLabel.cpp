@@ -34,7 +34,7 @@ void TextLabel::reserveSizeFor(const QStringList& samples) {
 void TextLabel::setReservedText(const QString& text) {
     if (text == this->text()) return;
     setText(text);
-    if (!reserved_.isEmpty() && textWidth(text) > textWidth(reserved_.front())) {
+    if (!reserved_.isEmpty() && textWidth(text) > reservedWidth_) {
         reserved_.front() = text;
         applyReservedSize();
     }
@@ -54,12 +54,12 @@ void TextLabel::applyReservedSize() {
     std::sort(samples.begin(), samples.end(),
               [this](const QString& a, const QString& b) { return textWidth(a) > textWidth(b); });
     reserved_ = samples;
+    reservedWidth_ = textWidth(reserved_.front());
     // What QLabel adds around its text comes on top, as in its size hint.
     const QMargins m = contentsMargins();
     int height = 0;
     for (const QString& sample : samples) height = std::max(height, textSize(sample).height());
-    setFixedSize(textWidth(reserved_.front()) + m.left() + m.right() + 2 * margin(),
-                 height + m.top() + m.bottom() + 2 * margin());
+    setFixedSize(reservedWidth_ + m.left() + m.right() + 2 * margin(), height + m.top() + m.bottom() + 2 * margin());
 }
 
 void TextLabel::applyColor() {

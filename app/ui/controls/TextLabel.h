@@ -41,6 +41,8 @@ private:
     ThemeColor role_;
     bool applying_ = false;
     QStringList reserved_;
+    // The widest sample's width, measured once rather than at every new text.
+    int reservedWidth_ = 0;
 };
 
 }  // namespace hushnow
