@@ -184,27 +184,22 @@ void OverlayView::keepTextsOf(const OverlayContent& content) {
     }
 }
 
-QRegion OverlayView::textChange(KeptText& kept, const QString& to, const QRectF& row) const {
-    if (kept.text() == to) return {};
-    const QRectF before = kept.inkRect(row);
-    kept.set(to);
-    // The row's full height, as drawn, between where either text reaches.
-    const QRectF reach = before | kept.inkRect(row);
+QRect OverlayView::rowSpan(const QRectF& reach, const QRectF& row) const {
     return QRect(static_cast<int>(std::floor(reach.left())), static_cast<int>(row.top()) - 4,
                  static_cast<int>(std::ceil(reach.width())) + 2, static_cast<int>(row.height()) + 9)
         .intersected(rect());
 }
 
+QRegion OverlayView::textChange(KeptText& kept, const QString& to, const QRectF& row) const {
+    if (kept.text() == to) return {};
+    const QRectF before = kept.inkRect(row);
+    kept.set(to);
+    return rowSpan(before | kept.inkRect(row), row);
+}
+
 QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLayout& layout) {
     if (from.backdrop != to.backdrop) return rect();
     QRegion region;
-    // A row whose words stayed but whose colour changed: where they reach.
-    const auto row = [this](const KeptText& kept, const QRectF& r) {
-        const QRectF reach = kept.inkRect(r);
-        return QRect(static_cast<int>(std::floor(reach.left())), static_cast<int>(r.top()) - 4,
-                     static_cast<int>(std::ceil(reach.width())) + 2, static_cast<int>(r.height()) + 9)
-            .intersected(rect());
-    };
     const auto around = [](const QRectF& r, double margin) {
         return r.adjusted(-margin, -margin, margin, margin).toAlignedRect();
     };
@@ -225,7 +220,9 @@ QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLa
     if (from.content.levelBlock && to.content.levelBlock && layout.levelBlock) {
         const auto &a = *from.content.levelBlock, &b = *to.content.levelBlock;
         region += textChange(levelText_, b.levelText, layout.levelBlock->levelText);
-        if (a.levelColor != b.levelColor) region += row(levelText_, layout.levelBlock->levelText);
+        // Words that stayed but changed colour: where they reach.
+        if (a.levelColor != b.levelColor)
+            region += rowSpan(levelText_.inkRect(layout.levelBlock->levelText), layout.levelBlock->levelText);
         region += textChange(detailText_, b.detailText, layout.levelBlock->detailText);
         if (from.levelFill != to.levelFill || a.bar.threshold != b.bar.threshold || a.bar.floorDb != b.bar.floorDb)
             region += around(layout.levelBlock->bar, OverlayBar::markerWidth + 2);

@@ -74,6 +74,8 @@ private:
     // The parts of the view that differ between two frames with one layout.
     // Lays out the texts of `to` on the way.
     QRegion changes(const Frame& from, const Frame& to, const OverlayLayout& layout);
+    // A text row's full height, as drawn, across where its words reach.
+    QRect rowSpan(const QRectF& reach, const QRectF& row) const;
     // Where a text row's old and new words reach, when they differ; lays out the new.
     QRegion textChange(KeptText& kept, const QString& to, const QRectF& row) const;
     // The texts laid out are always those of the frame shown.

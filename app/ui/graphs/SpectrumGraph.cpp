@@ -48,12 +48,9 @@ void SpectrumGraph::setCompact(bool compact) {
 QSize SpectrumGraph::sizeHint() const { return compact_ ? QSize(348, 56) : QSize(600, 150); }
 
 void SpectrumGraph::paintEvent(QPaintEvent*) {
-    // The kept backdrop is the bottom layer and covers the whole widget.
-    const auto draw = [this](QPainter& p) { paint(p, QSizeF(size())); };
-    if (paintsUnderlay_)
-        canvas_.paintOpaque(*this, draw);
-    else
-        canvas_.paintCovering(*this, draw);
+    // The kept backdrop is the bottom layer and covers the whole widget;
+    // with the underlay it is opaque too (the widget is marked so).
+    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
 }
 
 void SpectrumGraph::paint(QPainter& p, QSizeF size) const {

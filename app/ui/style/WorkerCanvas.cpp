@@ -32,18 +32,14 @@ void WorkerCanvas::onWorker(const std::function<void()>& job) {
 }
 
 void WorkerCanvas::paint(QWidget& widget, const std::function<void(QPainter&)>& draw) {
-    paintWhole(widget, draw, true, false);
+    paintWhole(widget, draw, true);
 }
 
 void WorkerCanvas::paintCovering(QWidget& widget, const std::function<void(QPainter&)>& draw) {
-    paintWhole(widget, draw, false, false);
+    paintWhole(widget, draw, false);
 }
 
-void WorkerCanvas::paintOpaque(QWidget& widget, const std::function<void(QPainter&)>& draw) {
-    paintWhole(widget, draw, false, true);
-}
-
-void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear, bool opaque) {
+void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear) {
     const qreal ratio = widget.devicePixelRatioF();
     const QSize pixels = pixelsOf(QSizeF(widget.size()), ratio);
     if (pixels.isEmpty()) return;
@@ -55,7 +51,8 @@ void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter
         draw(painter);
     });
     QPainter painter(&widget);
-    if (opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!clear && widget.testAttribute(Qt::WA_OpaquePaintEvent))
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), image_);
 }
 

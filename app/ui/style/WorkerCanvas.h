@@ -28,10 +28,9 @@ public:
 
     // The same for a picture whose first layer sets every pixel of the image
     // (it is put in CompositionMode_Source): the image is not cleared first.
+    // On a widget marked Qt::WA_OpaquePaintEvent (its picture is opaque) the
+    // image is copied in place of what was there, not blended over it.
     void paintCovering(QWidget& widget, const std::function<void(QPainter&)>& draw);
-    // The same for a picture that sets every pixel opaque: the image is
-    // copied onto `widget` in place of what was there, not blended over it.
-    void paintOpaque(QWidget& widget, const std::function<void(QPainter&)>& draw);
 
     // For a widget whose painting sets every pixel it covers (it starts by
     // filling with CompositionMode_Source): paints `draw` once for each
@@ -44,7 +43,7 @@ private:
     // Runs `job` on the pool's worker and waits for it (here, when already on
     // a worker or the pool is gone at exit).
     static void onWorker(const std::function<void()>& job);
-    void paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear, bool opaque);
+    void paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear);
 
     QImage image_;
 };
