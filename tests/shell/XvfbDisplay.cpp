@@ -31,9 +31,11 @@ bool XvfbDisplay::start(const QString& geometry) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = geometry.toStdString();
-    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
-                          screen.c_str(), "-nolisten",  "tcp", "-noreset", nullptr};
-    const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    // Through setpriv, so the server ends with the test even when the test is
+    // killed (a timeout) before its destructor runs.
+    const char* argv[] = {"setpriv", "--pdeathsig",  "TERM",      "Xvfb", "-displayfd", "3",    "-screen",
+                          "0",       screen.c_str(), "-nolisten", "tcp",  "-noreset",   nullptr};
+    const int rc = posix_spawnp(&pid_, "setpriv", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
