@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <limits>
 
 namespace hushnow {
 
@@ -34,13 +35,27 @@ void TextLabel::reserveSizeFor(const QStringList& samples) {
 void TextLabel::setReservedText(const QString& text) {
     if (text == this->text()) return;
     setText(text);
-    if (!reserved_.isEmpty() && textWidth(text) > reservedWidth_) {
+    // Measuring a text shapes it, as painting it does again; most new texts
+    // are shown to fit from their characters' advances alone.
+    if (!reserved_.isEmpty() && advanceSum(text) > reservedWidth_ && textWidth(text) > reservedWidth_) {
         reserved_.front() = text;
         applyReservedSize();
     }
 }
 
 int TextLabel::textWidth(const QString& text) const { return textSize(text).width(); }
+
+qreal TextLabel::advanceSum(const QString& text) const {
+    // Characters outside the basic plane, or that combine with their
+    // neighbours, are left to the full measurement.
+    const QFontMetricsF fm(font());
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark() || c.unicode() >= 0x0590) return std::numeric_limits<qreal>::infinity();
+        sum += fm.horizontalAdvance(c);
+    }
+    return sum;
+}
 
 QSize TextLabel::textSize(const QString& text) const {
     return QFontMetrics(font()).boundingRect(0, 0, 4000, 4000, Qt::TextSingleLine | alignment(), text).size();

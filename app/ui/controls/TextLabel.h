@@ -36,6 +36,9 @@ private:
     void applyColor();
     void applyReservedSize();
     int textWidth(const QString& text) const;
+    // The sum of the characters' own advances: the text's width without
+    // kerning or shaping, cheap enough to check at every refresh.
+    qreal advanceSum(const QString& text) const;
     QSize textSize(const QString& text) const;
 
     ThemeColor role_;
