@@ -1,5 +1,7 @@
 #include "app/ui/controls/RollingText.h"
 
+#include "app/ui/style/GraphPainting.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -101,18 +103,31 @@ bool RollingText::rollsUp(const QString& from, const QString& to) {
 void RollingText::setText(const QString& text) {
     if (text == to_) return;
     const bool sizeChanges = text.size() != to_.size();
+    // What an interrupted roll still shows outside its own cells is the
+    // still text; what it shows inside them goes now.
+    const std::optional<QRect> interrupted = isRolling()     ? std::optional(rollArea_)
+                                             : progress_ < 1 ? std::optional(QRect())
+                                                             : std::nullopt;
     from_ = to_;
     to_ = text;
     whole_.setText(to_);
     up_ = rollsUp(from_, to_);
+    if (sizeChanges) updateGeometry();
     if (isVisible() && !from_.isEmpty()) {
         prepareRoll();
+        // A roll starts from the text that was there: only the cells of this
+        // roll and of the one it cut short change.
+        if (!rollArea_.isEmpty() && (!interrupted || !interrupted->isEmpty())) {
+            if (interrupted) update(*interrupted);
+            roll_.start(0, 1);
+            update(rollArea_);
+            return;
+        }
         roll_.start(0, 1);
     } else {
         roll_.finish();
         progress_ = 1;
     }
-    if (sizeChanges) updateGeometry();
     update();
 }
 
@@ -152,9 +167,10 @@ int RollingText::baseline() const { return QFontMetrics(font()).ascent(); }
 void RollingText::setProgress(double progress) {
     if (progress == progress_) return;
     progress_ = progress;
-    // Mid-roll only the changed cells move; the first and last frames are
-    // painted whole, since the text changed.
-    if (progress > 0 && progress < 1 && !rollArea_.isEmpty())
+    // Only the changed cells move, and the roll's last frame differs from
+    // the one before only there: the still text draws the unchanged
+    // characters with the same pixels as the roll's kept glyphs.
+    if (!rollArea_.isEmpty())
         update(rollArea_);
     else
         update();
@@ -178,6 +194,10 @@ void RollingText::changeEvent(QEvent* event) {
 
 void RollingText::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // Marked opaque by an owner whose background is a plain fill, it paints
+    // that fill itself, so a roll's frame repaints the changed cells alone
+    // rather than the panel behind them as well.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) p.fillRect(rect(), GraphPainting::underlay(*this));
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
     const QColor color = Theme::color(role_, palette());

@@ -19,7 +19,9 @@ namespace hushnow {
 // meet even when the text grows or shrinks by a sign or a digit. Meant for a
 // fixed-width font, where each character has its own cell.
 //
-// A roll moves at the display's rate and stops when it arrives.
+// A roll moves at the display's rate and stops when it arrives. Marked
+// Qt::WA_OpaquePaintEvent, it paints its ancestors' plain fill under the text
+// itself (for owners whose background is such a fill).
 class RollingText : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE setProgress)

@@ -1,5 +1,6 @@
 #include "app/ui/graphs/AnimatedBar.h"
 
+#include "app/ui/style/GraphPainting.h"
 #include "app/ui/style/Theme.h"
 
 #include <QPainter>
@@ -38,6 +39,10 @@ void AnimatedBar::glideTo(double fraction) {
 }
 
 void AnimatedBar::paintTrack(QPainter& painter) const {
+    // Marked opaque by an owner whose background is a plain fill, it paints
+    // that fill itself, so a glide's frame repaints the bar alone rather than
+    // the panel behind it as well.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) painter.fillRect(rect(), GraphPainting::underlay(*this));
     QPainterPath track;
     track.addRoundedRect(QRectF(0, 0, width(), height()), cornerRadius, cornerRadius);
     painter.fillPath(track, Theme::color(ThemeColor::primary, palette(), 0.08));

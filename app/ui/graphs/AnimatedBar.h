@@ -27,7 +27,8 @@ protected:
 
     // Starts a linear glide from where the bar stands now to `fraction`.
     void glideTo(double fraction);
-    // Paints the track over the whole widget.
+    // Paints the track over the whole widget; on a widget marked
+    // Qt::WA_OpaquePaintEvent, over what its ancestors' fill shows there.
     void paintTrack(QPainter& painter) const;
     // Fills `rect` (the filled part) with the track's rounding.
     static void fillBar(QPainter& painter, const QRectF& rect, const QBrush& brush);

@@ -67,6 +67,10 @@ LevelReadoutBlock::LevelReadoutBlock(Settings& settings, AudioMonitor& monitor, 
     trailing->setAlignment(Qt::AlignTop);
     column->addLayout(readout);
 
+    // What moves at the display's rate paints the panel's plain background
+    // under itself, so its frames repaint it alone.
+    for (QWidget* w : std::initializer_list<QWidget*>{level_, meter_, reduction_})
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
     meter_->setFixedHeight(12);
     column->addWidget(meter_);
 

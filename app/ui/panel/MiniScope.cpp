@@ -21,6 +21,10 @@ MiniScope::MiniScope(Settings& settings, AudioMonitor& monitor, QWidget* parent)
     level_->setFixedHeight(levelHeight);
     spectrum_->setCompact(true);
     spectrum_->setFixedHeight(spectrumHeight);
+    // They paint the panel's plain background under their cards themselves,
+    // so a refresh repaints them alone, not the panel behind them as well.
+    level_->setPaintsUnderlay(true);
+    spectrum_->setPaintsUnderlay(true);
     const AudioMonitor* m = &monitor_;
     spectrum_->setFilterResponse([m](double hz) { return m->detectionFilter().responseDb(hz); });
     column->addWidget(level_);

@@ -17,7 +17,10 @@
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/panel/ListeningHeader.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/graphs/GainReductionMeter.h"
+#include "app/ui/graphs/LevelScopeGraph.h"
 #include "app/ui/graphs/MeterView.h"
+#include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/panel/MiniScope.h"
 #include "app/ui/controls/RollingText.h"
 #include "app/ui/style/Theme.h"
@@ -31,8 +34,10 @@
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 
+#include <QAnimationDriver>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -377,6 +382,63 @@ TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
     EXPECT_EQ(panel->levelReadout()->modeText(), "RMS");
 }
 
+// The readout's rolling level, its two meters and the mini scope's graphs
+// paint the panel's background under themselves (so their frames repaint
+// nothing behind them): the panel must look as when it painted that
+// background itself (to a level or two), in a light and a dark palette,
+// mid-glide and mid-roll.
+TEST_F(ControlPanelTest, TheLiveWidgetsOwnBackgroundIsThePanels) {
+    showPanel();
+    LevelReadoutBlock& readout = *panel->levelReadout();
+    MiniScope& scope = *panel->miniScope();
+    const auto paintOwnBackground = [&](bool own) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{readout.levelText(), readout.meter(), readout.reductionMeter()})
+            w->setAttribute(Qt::WA_OpaquePaintEvent, own);
+        scope.levelGraph()->setPaintsUnderlay(own);
+        scope.spectrumGraph()->setPaintsUnderlay(own);
+    };
+    QPalette dark = panel->palette();
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    for (const QPalette& palette : {panel->palette(), dark}) {
+        panel->setPalette(palette);
+        LevelSnapshot snapshot;
+        snapshot.envelopeDb = -31.4;
+        snapshot.peakHoldDb = -24;
+        snapshot.gainReductionDb = 6.5;
+        readout.showSnapshot(snapshot);
+        snapshot.envelopeDb = -22.8;
+        snapshot.gainReductionDb = 9;
+        readout.showSnapshot(snapshot);  // sets off a glide and a roll
+        ASSERT_TRUE(readout.meter()->isGliding());
+        ASSERT_TRUE(readout.levelText()->isRolling());
+        ASSERT_TRUE(readout.meter()->testAttribute(Qt::WA_OpaquePaintEvent));
+        ASSERT_TRUE(scope.levelGraph()->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage own = panel->grab().toImage();
+        paintOwnBackground(false);
+        const QImage behind = panel->grab().toImage();
+        paintOwnBackground(true);
+        ASSERT_EQ(own.size(), behind.size());
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb a = own.pixel(x, y), b = behind.pixel(x, y);
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                if (d > worst) {
+                    worst = d;
+                    at = {x, y};
+                }
+            }
+        // The graphs' pictures are copied rather than blended onto the panel,
+        // which rounds their translucent cards a level or two differently.
+        EXPECT_LE(worst, 2) << "window colour " << palette.color(QPalette::Window).name().toStdString() << " at "
+                            << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(ControlPanelTest, LiveBlocksRefreshQuicklyOnlyWhileThePopoverIsShown) {
     const LiveRefresh* clock = panel->liveRefresh();
     showPanel();
@@ -496,6 +558,47 @@ TEST(RollingText, RollsOnlyWhileShownAndEndsOnTheNewText) {
     EXPECT_EQ(text.text(), "-38.0 dBFS");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isRolling(); }, 5000));
     EXPECT_DOUBLE_EQ(text.progress(), 1);
+}
+
+// A roll repaints only its changed cells, and a new text cuts a roll short
+// repainting the cells of both: what is left on screen after each frame must
+// be what drawing the readout afresh gives (kept glyphs and the laid-out text
+// may differ by a few levels at their edges; a stale digit differs by far
+// more).
+TEST(RollingText, PartialRepaintsLeaveWhatAFreshDrawingShows) {
+    struct Frame {
+        const char* text;  // set first, when not null
+        double progress;
+    };
+    // Frames come only from the test: an animation clock that never moves.
+    struct StoppedClock final : QAnimationDriver {
+        ~StoppedClock() override { uninstall(); }
+    } clock;
+    clock.install();
+    RollingText text;
+    text.setFont(Theme::monospacedSystemFont(30, QFont::Medium));
+    text.setText("-40.0 dBFS");
+    text.resize(text.sizeHint());
+    text.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&text));
+    for (const Frame& frame : {Frame{"-41.2 dBFS", 0.4}, Frame{nullptr, 0.6}, Frame{"-41.9 dBFS", 0.3},
+                               Frame{"-38.9 dBFS", 0.7}, Frame{nullptr, 1.0}, Frame{"-38.5 dBFS", 0.5},
+                               Frame{"-39.5 dBFS", 1.0}, Frame{"-39.1 dBFS", 0.2}, Frame{nullptr, 1.0}}) {
+        if (frame.text) text.setText(frame.text);
+        text.setProgress(frame.progress);
+        QCoreApplication::processEvents();
+        const QImage onScreen = text.screen()->grabWindow(text.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage redrawn = text.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), redrawn.size());
+        int worst = 0;
+        for (int y = 0; y < redrawn.height(); ++y)
+            for (int x = 0; x < redrawn.width(); ++x) {
+                const QRgb a = onScreen.pixel(x, y), b = redrawn.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 8) << "after " << text.text().toStdString() << " at " << frame.progress;
+    }
 }
 
 // Mid-roll the characters come from kept images: the ones that stay must sit
