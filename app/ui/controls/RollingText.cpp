@@ -3,8 +3,8 @@
 #include "app/ui/style/GraphPainting.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -13,13 +13,24 @@ namespace hushnow {
 
 namespace {
 
+// The first number in `text`: a run of digits, with a sign right before it
+// and a fraction after it. Read by hand, as it is at every refresh.
 std::optional<double> firstNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(?:\\.\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = m.captured(0).toDouble(&ok);
-    return ok ? std::optional(v) : std::nullopt;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!text[i].isDigit()) continue;
+        const qsizetype start = i > 0 && (text[i - 1] == u'-' || text[i - 1] == u'+') ? i - 1 : i;
+        qsizetype end = i;
+        while (end < n && text[end].isDigit()) ++end;
+        if (end + 1 < n && text[end] == u'.' && text[end + 1].isDigit()) {
+            ++end;
+            while (end < n && text[end].isDigit()) ++end;
+        }
+        bool ok = false;
+        const double v = QStringView(text).mid(start, end - start).toDouble(&ok);
+        return ok ? std::optional(v) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -192,7 +203,7 @@ void RollingText::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void RollingText::paintEvent(QPaintEvent*) {
+void RollingText::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     // Marked opaque by an owner whose background is a plain fill, it paints
     // that fill itself, so a roll's frame repaints the changed cells alone
@@ -215,12 +226,17 @@ void RollingText::paintEvent(QPaintEvent*) {
     const double travel = QFontMetricsF(font()).height();
     const double direction = up_ ? 1 : -1;
     const qreal ratio = devicePixelRatioF();
+    // A frame mid-roll repaints the changed cells only: the others are not
+    // handed to the painter at all.
+    const QRect repainted = event->rect();
     const auto put = [&](QChar c, double x, double y, double opacity) {
         // Cells start at sixty-fourths of a pixel, glyphs at whole device pixels.
         const double left = std::round(x * 64) / 64;
         const Glyph& g = glyph(c, left, color);
+        const QPointF at(std::floor(left) + g.offset.x(), std::round(y * ratio) / ratio + g.offset.y());
+        if (!QRectF(at, g.image.deviceIndependentSize()).intersects(repainted)) return;
         p.setOpacity(opacity);
-        p.drawImage(QPointF(std::floor(left) + g.offset.x(), std::round(y * ratio) / ratio + g.offset.y()), g.image);
+        p.drawImage(at, g.image);
     };
     for (qsizetype i = 0; i < to_.size(); ++i) {
         const double x = cellX_[static_cast<std::size_t>(i)];

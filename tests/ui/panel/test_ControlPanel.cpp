@@ -536,6 +536,9 @@ TEST(RollingText, ComparesCharactersByPlaceValue) {
              Case{"--", "-40.0 dBFS", std::vector<bool>(10, true), true},
              Case{"-40.0 dBFS", "--", {1, 1}, true},
              Case{"", "54 dB SPL", std::vector<bool>(9, true), true},
+             Case{"54 dB SPL", "53 dB SPL", {0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+             Case{"+0.5 dB", "+1.5 dB", {0, 1, 0, 0, 0, 0, 0}, true},
+             Case{"unfiltered 9.5", "unfiltered 10", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, true},
          }) {
         EXPECT_EQ(RollingText::changedCells(c.from, c.to), c.changed)
             << c.from.toStdString() << " > " << c.to.toStdString();
