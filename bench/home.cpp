@@ -37,8 +37,9 @@ using namespace hushnow;
 // new history sample and new spectrum input.
 struct TalkingRoom : bench::HandFedMonitor {
     long tick = 0;
+    bool steady = false;  // a room murmuring well under the threshold instead
 
-    TalkingRoom() {
+    explicit TalkingRoom(bool steadyRoom = false) : steady(steadyRoom) {
         settings.setDetectionFilterMode(DetectionFilterMode::voice);
         settings.setThresholdDb(-28);
         navigation.setSelectedTab(MainTab::home);
@@ -47,6 +48,7 @@ struct TalkingRoom : bench::HandFedMonitor {
     }
 
     double levelDb() const {
+        if (steady) return -62 + 1.5 * std::sin(static_cast<double>(tick) * 0.6);
         const double phase = 2 * std::numbers::pi * static_cast<double>(tick) / LevelHistory::monitorCapacity;
         return -40 + 16 * std::sin(phase * 1.3 - 1.2) + 5 * std::sin(phase * 11) + 2 * std::sin(tick * 1.7);
     }
@@ -90,9 +92,11 @@ void reportCounts(benchmark::State& state, const EventCount& count) {
 // the level strip (or waveform), the transfer curve's dot, the spectrum with
 // its band meters (analysis included) and the room marker over the envelope
 // preview take it, and the event loop lays out and paints what changed.
-// "paints" and "kpx" say how much was really repainted per tick.
+// "paints" and "kpx" say how much was really repainted per tick. The level
+// strip in a talking room swinging over the threshold, in a steady room
+// under it, and the waveform.
 void ScopeGraphTick(benchmark::State& state) {
-    TalkingRoom room;
+    TalkingRoom room(state.range(0) == 2);
     room.settings.setShowWaveform(state.range(0) == 1);
     ShownScope scope(room, false);
     EventCount count;
@@ -102,9 +106,23 @@ void ScopeGraphTick(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
     reportCounts(state, count);
-    state.SetLabel(state.range(0) == 1 ? "waveform" : "level");
+    state.SetLabel(state.range(0) == 1 ? "waveform" : state.range(0) == 2 ? "level, steady room" : "level");
 }
-BENCHMARK(ScopeGraphTick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScopeGraphTick)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A graph tick with nothing new, as while not listening (the view then
+// refreshes on its own clock).
+void ScopeGraphTickNothingNew(benchmark::State& state) {
+    TalkingRoom room;
+    ShownScope scope(room, false);
+    EventCount count;
+    for (auto _ : state) {
+        scope.view.refreshGraphs();
+        QCoreApplication::processEvents();
+    }
+    reportCounts(state, count);
+}
+BENCHMARK(ScopeGraphTickNothingNew)->Unit(benchmark::kMillisecond);
 
 // One status-bar tick (1/15 s) with a new snapshot: room level, status line,
 // the three readouts, the level and gain-reduction meters.

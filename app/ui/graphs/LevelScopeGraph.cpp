@@ -5,9 +5,11 @@
 #include "app/ui/graphs/LevelScopeMapping.h"
 #include "app/ui/style/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hushnow {
 
@@ -18,9 +20,20 @@ LevelScopeGraph::LevelScopeGraph(Settings& settings, QWidget* parent) : QWidget(
 }
 
 void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
+    // Not listening, the same history comes back at every refresh.
+    if (capacity == capacity_ && history == history_) return;
+    // An opaque graph keeps its last picture (see paintEvent), so only the
+    // rows that change need painting again.
+    std::optional<LevelScopeMapping::Rows> rows;
+    if (paintsUnderlay_ && capacity == capacity_)
+        rows = LevelScopeMapping::changedRows(history_, history, capacity, settings_.thresholdDb(),
+                                              settings_.detectionFilterMode() != DetectionFilterMode::off, height(),
+                                              stripHeight());
     history_ = std::move(history);
     capacity_ = capacity;
-    update();
+    if (!rows) return update();
+    const int top = static_cast<int>(std::floor(rows->top));
+    update(QRect(0, top, width(), static_cast<int>(std::ceil(rows->bottom)) - top));
 }
 
 void LevelScopeGraph::setPaintsUnderlay(bool paints) {
@@ -36,10 +49,15 @@ void LevelScopeGraph::setCompact(bool compact) {
 
 QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
 
-void LevelScopeGraph::paintEvent(QPaintEvent*) {
-    // The kept backdrop is the bottom layer and covers the whole widget;
-    // with the underlay it is opaque too (the widget is marked so).
-    canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+double LevelScopeGraph::stripHeight() const { return compact_ ? 4 : 6; }
+
+void LevelScopeGraph::paintEvent(QPaintEvent* event) {
+    // The kept backdrop is the bottom layer and covers the whole widget.
+    if (!paintsUnderlay_) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    // With the underlay the picture is opaque too (the widget is marked so),
+    // and the canvas keeps it between repaints: a repaint of a few rows
+    // paints the graph once, clipped to them, over the last picture.
+    canvas_.paintRegion(*this, QRegion(event->rect()), [this](QPainter& p, const QRect&) { paint(p, QSizeF(size())); });
 }
 
 void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
@@ -98,10 +116,9 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
                          trace([](const LevelHistorySample& s) { return s.thresholdDb; }))),
                      Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
 
-        const double stripHeight = compact_ ? 4 : 6;
+        const double strip = stripHeight();
         for (const M::Run& run : M::triggerRuns(history_, capacity_, W))
-            p.fillRect(QRectF(run.left, H - stripHeight, run.right - run.left, stripHeight),
-                       Theme::color(ThemeColor::red, pal));
+            p.fillRect(QRectF(run.left, H - strip, run.right - run.left, strip), Theme::color(ThemeColor::red, pal));
     }
 
     const QColor secondary = Theme::color(ThemeColor::secondary, pal);

@@ -40,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    double stripHeight() const;  // of the trigger strip
+
     WorkerCanvas canvas_;
     // The card and grid, which move only when the floor does; kept while painting.
     mutable GraphBackdrop backdrop_;

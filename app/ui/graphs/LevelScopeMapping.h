@@ -2,6 +2,7 @@
 
 #include "dsp/LevelHistory.h"
 
+#include <optional>
 #include <vector>
 
 namespace hushnow {
@@ -38,6 +39,21 @@ struct LevelScopeMapping {
     // One span per run of triggered samples, at least 1 pixel wide; a run
     // that reaches the newest sample ends at the right edge.
     static std::vector<Run> triggerRuns(const std::vector<LevelHistorySample>& history, int capacity, double width);
+
+    struct Rows {
+        double top;
+        double bottom;
+    };
+    // What a full history moving on from `before` to `after` changes, when
+    // nothing else did: the rows where either draws its traces (`rawShown`:
+    // the unfiltered one too), the recorded threshold if it moved, the part over
+    // `thresholdDb` and the trigger strip (`stripHeight` at the bottom), with
+    // room for line width and antialiasing. Above them both show the grid
+    // alone; below them both fill the area under the trace across the whole
+    // width. None when more may change: a history not full, another floor.
+    static std::optional<Rows> changedRows(const std::vector<LevelHistorySample>& before,
+                                           const std::vector<LevelHistorySample>& after, int capacity,
+                                           double thresholdDb, bool rawShown, double height, double stripHeight);
 };
 
 }  // namespace hushnow

@@ -20,11 +20,16 @@ SpectrumGraph::SpectrumGraph(Settings& settings, QWidget* parent) : QWidget(pare
 }
 
 void SpectrumGraph::setFrame(std::optional<SpectrumFrame> frame) {
+    // Not listening, the same frame (or none) comes back at every refresh.
+    const bool same =
+        frame.has_value() == frame_.has_value() &&
+        (!frame || (frame->sampleRate == frame_->sampleRate && frame->magnitudesDb == frame_->magnitudesDb));
     frame_ = std::move(frame);
-    update();
+    if (!same) update();
 }
 
 void SpectrumGraph::setCombinedWeights(std::optional<std::vector<float>> weights) {
+    if (weights == weights_) return;
     weights_ = std::move(weights);
     update();
 }

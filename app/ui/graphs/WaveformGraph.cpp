@@ -20,6 +20,8 @@ double WaveformGraph::amplitude(double levelDb) {
 }
 
 void WaveformGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
+    // Not listening, the same history comes back at every refresh.
+    if (capacity == capacity_ && history == history_) return;
     history_ = std::move(history);
     capacity_ = capacity;
     update();

@@ -1,11 +1,14 @@
 #include "app/ui/style/GraphPainting.h"
 #include "app/ui/graphs/LevelScopeGraph.h"
 #include "app/ui/graphs/LevelScopeMapping.h"
+#include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/graphs/WaveformGraph.h"
 #include "tests/ui/QtTestApplication.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,171 @@ TEST(LevelScopeDrawing, TheKeptGridFollowsFloorFormSizeAndPalette) {
         fresh.setPalette(kept.palette());
         fresh.setHistory(detector({-20, -90, -30}), 450);
         EXPECT_EQ(draw(kept, size), draw(fresh, size)) << c.what;
+    }
+}
+
+// A full history of a room whose level at tick k is `level(k)`, from tick
+// `first` on; `edit` may change each sample further.
+std::vector<LevelHistorySample> room(int first, const std::function<float(int)>& level,
+                                     const std::function<void(int, LevelHistorySample&)>& edit = {}) {
+    std::vector<LevelHistorySample> h;
+    for (int k = first; k < first + 450; ++k) {
+        h.push_back(sample(level(k)));
+        if (edit) edit(k, h.back());
+    }
+    return h;
+}
+
+// When the history moves on by a tick or two, only the rows the traces,
+// lines, areas and strip occupy may change: outside them the new picture
+// must be the old one, since an opaque graph repaints only those rows.
+TEST(LevelScopeChangedRows, OutsideThemTheNewPictureIsTheOld) {
+    test::ScratchSettings scratch;
+    Settings& settings = *scratch.settings;
+    settings.setThresholdDb(-30);
+    const auto steady = [](int k) { return static_cast<float>(-65 + 1.5 * std::sin(k * 0.6)); };
+    const auto loud = [](int k) { return static_cast<float>(-38 + 14 * std::sin(k * 0.05) + 5 * std::sin(k * 0.7)); };
+    struct Case {
+        const char* what;
+        std::vector<LevelHistorySample> before, after;
+        DetectionFilterMode mode;
+        bool narrow;  // a steady room changes a narrow band only
+    };
+    const std::vector<Case> cases{
+        {"a steady room", room(0, steady), room(1, steady), DetectionFilterMode::off, true},
+        {"two ticks on", room(0, steady), room(2, steady), DetectionFilterMode::off, true},
+        {"a loud room over the threshold", room(0, loud), room(1, loud), DetectionFilterMode::off, false},
+        {"the unfiltered trace too", room(0, steady), room(1, steady), DetectionFilterMode::voice, false},
+        {"a trigger run scrolls in", room(0, steady),
+         room(1, steady, [](int k, LevelHistorySample& s) { s.triggered = k > 440; }), DetectionFilterMode::off, false},
+        {"the recorded threshold moved",
+         room(0, steady, [](int k, LevelHistorySample& s) { s.thresholdDb = k < 300 ? -30 : -24; }),
+         room(1, steady, [](int k, LevelHistorySample& s) { s.thresholdDb = k < 300 ? -30 : -24; }),
+         DetectionFilterMode::off, false},
+    };
+    for (bool compact : {false, true}) {
+        const QSize size = compact ? QSize(348, 74) : QSize(600, 150);
+        for (const Case& c : cases) {
+            settings.setDetectionFilterMode(c.mode);
+            LevelScopeGraph graph(settings);
+            graph.setCompact(compact);
+            graph.setHistory(c.before, 450);
+            const QImage before = draw(graph, size);
+            graph.setHistory(c.after, 450);
+            const QImage after = draw(graph, size);
+            const auto rows = M::changedRows(c.before, c.after, 450, settings.thresholdDb(),
+                                             c.mode != DetectionFilterMode::off, size.height(), compact ? 4 : 6);
+            ASSERT_TRUE(rows) << c.what;
+            const int top = static_cast<int>(std::floor(rows->top)), bottom = static_cast<int>(std::ceil(rows->bottom));
+            int changedOutside = 0;
+            for (int y = 0; y < size.height(); ++y)
+                if (y < top || y >= bottom)
+                    for (int x = 0; x < size.width(); ++x) changedOutside += before.pixel(x, y) != after.pixel(x, y);
+            EXPECT_EQ(changedOutside, 0) << c.what << (compact ? ", compact" : "");
+            if (c.narrow) {
+                EXPECT_LT(bottom - top, size.height() / 3) << c.what << (compact ? ", compact" : "");
+            }
+        }
+    }
+}
+
+TEST(LevelScopeChangedRows, NoneWhenMoreThanTheTracesMayChange) {
+    const auto steady = [](int k) { return static_cast<float>(-65 + 1.5 * std::sin(k * 0.6)); };
+    std::vector<LevelHistorySample> growing = room(0, steady);
+    growing.pop_back();
+    struct Case {
+        const char* what;
+        std::vector<LevelHistorySample> before, after;
+    };
+    for (const Case& c : {Case{"still filling", growing, room(0, steady)},
+                          Case{"another floor", room(0, steady), room(1, steady, [](int k, LevelHistorySample&s) {
+                                   if (k == 449) s.detectorDb = -95;
+                               })}})
+        EXPECT_FALSE(M::changedRows(c.before, c.after, 450, -30, false, 150, 6)) << c.what;
+}
+
+// On screen, an opaque graph repaints only the rows that changed over its
+// kept picture: after a run of frames it must show what a full redraw shows.
+TEST(LevelScopeChangedRows, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
+    test::ScratchSettings scratch;
+    Settings& settings = *scratch.settings;
+    settings.setThresholdDb(-30);
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* graph = new LevelScopeGraph(settings, &window);
+    graph->setPaintsUnderlay(true);
+    graph->setGeometry(10, 10, 600, 150);
+    window.resize(620, 170);
+    const auto level = [](int k) {
+        return static_cast<float>(-60 + 3 * std::sin(k * 0.4) + (k > 470 ? 25 * std::sin(k * 0.2) : 0));
+    };
+    graph->setHistory(room(0, level), 450);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int first = 1; first < 40; first += 1 + first % 2) {
+        graph->setHistory(room(first, level, [](int k, LevelHistorySample& s) { s.triggered = k > 480 && k < 484; }),
+                          450);
+        QCoreApplication::processEvents();
+    }
+    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage redrawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), redrawn.size());
+    EXPECT_TRUE(onScreen == redrawn);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// While not listening the graphs are refreshed with what they already show:
+// that must not repaint them, while anything new must.
+TEST(ScrollingGraphs, RepaintOnlyForSomethingNew) {
+    test::ScratchSettings scratch;
+    const auto steady = [](int k) { return static_cast<float>(-65 + 1.5 * std::sin(k * 0.6)); };
+    auto frame = [](float loudest) {
+        SpectrumFrame f(std::vector<float>(1024, -140.0f), 48000);
+        f.magnitudesDb[40] = loudest;
+        return f;
+    };
+    LevelScopeGraph level(*scratch.settings);
+    WaveformGraph waveform;
+    SpectrumGraph spectrum(*scratch.settings);
+    struct Case {
+        const char* what;
+        QWidget& graph;
+        std::function<void()> same, changed;
+    };
+    const std::vector<Case> cases{
+        {"level", level, [&] { level.setHistory(room(0, steady), 450); },
+         [&] { level.setHistory(room(1, steady), 450); }},
+        {"waveform", waveform, [&] { waveform.setHistory(room(0, steady), 450); },
+         [&] { waveform.setHistory(room(1, steady), 450); }},
+        {"spectrum frame", spectrum, [&] { spectrum.setFrame(frame(-40)); }, [&] { spectrum.setFrame(frame(-41)); }},
+        {"no spectrum", spectrum, [&] { spectrum.setFrame(std::nullopt); }, [&] { spectrum.setFrame(frame(-40)); }},
+        {"profile weights", spectrum, [&] { spectrum.setCombinedWeights(std::vector<float>(32, 0.5f)); },
+         [&] { spectrum.setCombinedWeights(std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        c.same();
+        c.graph.resize(300, 100);
+        c.graph.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.graph)) << c.what;
+        QCoreApplication::processEvents();
+        PaintCount count;
+        c.graph.installEventFilter(&count);
+        c.same();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints, 0) << c.what;
+        c.changed();
+        QCoreApplication::processEvents();
+        EXPECT_GT(count.paints, 0) << c.what;
+        c.graph.removeEventFilter(&count);
+        c.graph.hide();
     }
 }
 
