@@ -56,7 +56,7 @@ void RoomMarker::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(0, *y), QPointF(width(), *y));
     p.setFont(Theme::systemFont(8));
     p.setPen(QColor(255, 255, 255, 128));
-    p.drawText(QRectF(0, *y - labelAboveLine, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
+    label_.draw(p, QRectF(0, *y - labelAboveLine, 60, 12), QStringLiteral("room now"));
 }
 
 }  // namespace hushnow

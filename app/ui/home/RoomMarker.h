@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/graphs/KeptLabels.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -28,6 +30,7 @@ private:
     QRect strip(double y) const;
 
     double envelopeDb_ = -120;
+    KeptLabels label_;  // shaped once: the line moves with the room at every tick
 };
 
 }  // namespace hushnow

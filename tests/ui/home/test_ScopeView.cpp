@@ -19,6 +19,7 @@
 #include "app/ui/home/ScopeView.h"
 #include "app/ui/home/SpectrumColumn.h"
 #include "app/ui/navigation/AppNavigation.h"
+#include "app/ui/style/Theme.h"
 #include "app/ui/sheets/SpectrumSheet.h"
 #include "dsp/Preset.h"
 #include "tests/support/FakeAudioDeviceService.h"
@@ -27,6 +28,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -55,6 +57,32 @@ TEST(RoomMarker, SitsOnThePreviewScaleAndGoesInSilence) {
     EXPECT_EQ(*RoomMarker::markerY(-90, 100), 100);
     EXPECT_DOUBLE_EQ(*RoomMarker::markerY(-36, 100), 50);
     EXPECT_EQ(*RoomMarker::markerY(6, 100), 0);
+}
+
+// The label is shaped once and kept; it must sit where drawText puts it,
+// wherever the line goes.
+TEST(RoomMarker, TheKeptLabelSitsWhereTextWouldBeDrawn) {
+    RoomMarker marker;
+    marker.resize(330, 150);
+    for (double db : {-10.0, -36.0, -50.5, -71.0}) {
+        marker.setEnvelopeDb(db);
+        QImage shown(marker.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::black);
+        marker.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage expected(marker.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            const double y = *RoomMarker::markerY(db, 150);
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Theme::dashedPen(QColor(255, 255, 255, 89), 1, 2, 4));
+            p.drawLine(QPointF(0, y), QPointF(330, y));
+            p.setFont(Theme::systemFont(8));
+            p.setPen(QColor(255, 255, 255, 128));
+            p.drawText(QRectF(0, y - 13, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
+        }
+        EXPECT_TRUE(shown == expected) << db;
+    }
 }
 
 TEST(LevelOverTimeBlock, RangeReadoutNeedsALongAndVariedHistory) {
