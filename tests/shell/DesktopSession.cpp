@@ -20,7 +20,7 @@ void DesktopSession::start() {
     qputenv("DISPLAY", server_->display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The session bus would offer a tray of its own kind; this desktop's tray is trayer.
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", noSessionBus().toLocal8Bit());
 
     tray_ = std::make_unique<QProcess>();
     tray_->setProgram(QStringLiteral("trayer"));

@@ -25,6 +25,10 @@ public:
     static void stop();
 
     static QString display();
+    // A session bus address that leads nowhere: with the variable unset,
+    // libdbus would try to autolaunch a bus, forking from Qt's D-Bus thread,
+    // and under the address sanitizer such a child can hang in malloc.
+    static QString noSessionBus() { return QStringLiteral("unix:path=/nonexistent/hushnow-tests-session-bus"); }
 
     // Presses keys as xdotool names them ("ctrl+alt+shift+super+q").
     static void pressKeys(const QString& keys);

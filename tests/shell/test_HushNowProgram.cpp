@@ -42,7 +42,7 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), DesktopSession::noSessionBus());
         if (withDisplay)
             env.insert(QStringLiteral("DISPLAY"), DesktopSession::display());
         else
