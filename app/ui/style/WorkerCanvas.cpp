@@ -17,9 +17,9 @@ QSize pixelsOf(QSizeF size, qreal ratio) {
 
 }  // namespace
 
-void WorkerCanvas::onWorker(const std::function<void()>& job) {
+void WorkerCanvas::onWorker(QSize pixels, const std::function<void()>& job) {
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (!pool || pool->contains(QThread::currentThread())) {
+    if (!pool || pool->contains(QThread::currentThread()) || pixels.height() <= smallHeight) {
         job();
         return;
     }
@@ -45,7 +45,7 @@ void WorkerCanvas::paintWhole(QWidget& widget, const std::function<void(QPainter
     if (pixels.isEmpty()) return;
     if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
-    onWorker([this, &draw, clear] {
+    onWorker(pixels, [this, &draw, clear] {
         if (clear) image_.fill(Qt::transparent);
         QPainter painter(&image_);
         draw(painter);
@@ -65,7 +65,7 @@ void WorkerCanvas::paintRegion(QWidget& widget, const QRegion& region,
     if (pixels.isEmpty() || region.isEmpty()) return;
     if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(ratio);
-    onWorker([this, &region, &draw] {
+    onWorker(pixels, [this, &region, &draw] {
         QPainter painter(&image_);
         for (const QRect& rect : region) {
             painter.save();

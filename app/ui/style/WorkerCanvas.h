@@ -40,9 +40,12 @@ public:
     void paintRegion(QWidget& widget, const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);
 
 private:
-    // Runs `job` on the pool's worker and waits for it (here, when already on
-    // a worker or the pool is gone at exit).
-    static void onWorker(const std::function<void()>& job);
+    // Runs `job` on the pool's worker and waits for it; here instead when
+    // already on a worker, when the pool is gone at exit, or for an image of
+    // a few dozen rows (the popover's small graphs), whose fills stay under
+    // the size Qt splits, so the hand-over would cost more than it saves.
+    static void onWorker(QSize pixels, const std::function<void()>& job);
+    static constexpr int smallHeight = 80;
     void paintWhole(QWidget& widget, const std::function<void(QPainter&)>& draw, bool clear);
 
     QImage image_;
