@@ -25,7 +25,7 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
     // An opaque graph keeps its last picture (see paintEvent), so only the
     // rows that change need painting again.
     std::optional<LevelScopeMapping::Rows> rows;
-    if (paintsUnderlay_ && capacity == capacity_)
+    if (paintsUnderlay() && capacity == capacity_)
         rows = LevelScopeMapping::changedRows(history_, history, capacity, settings_.thresholdDb(),
                                               settings_.detectionFilterMode() != DetectionFilterMode::off, height(),
                                               stripHeight());
@@ -37,7 +37,6 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
 }
 
 void LevelScopeGraph::setPaintsUnderlay(bool paints) {
-    paintsUnderlay_ = paints;
     setAttribute(Qt::WA_OpaquePaintEvent, paints);
     update();
 }
@@ -53,7 +52,7 @@ double LevelScopeGraph::stripHeight() const { return compact_ ? 4 : 6; }
 
 void LevelScopeGraph::paintEvent(QPaintEvent* event) {
     // The kept backdrop is the bottom layer and covers the whole widget.
-    if (!paintsUnderlay_) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
+    if (!paintsUnderlay()) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
     // With the underlay the picture is opaque too (the widget is marked so),
     // and the canvas keeps it between repaints: a repaint of a few rows
     // paints the graph once, clipped to them, over the last picture.
@@ -71,12 +70,12 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
     const double ceiling = M::ceilingDb;
     const int n = static_cast<int>(history_.size());
 
-    const QBrush underlay = paintsUnderlay_ ? GraphPainting::underlay(*this) : QBrush();
+    const QBrush underlay = paintsUnderlay() ? GraphPainting::underlay(*this) : QBrush();
     backdrop_.paint(p, size,
                     {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey()),
                      static_cast<double>(underlay.color().rgba()), static_cast<double>(underlay.style())},
                     [&](QPainter& b) {
-                        if (paintsUnderlay_) b.fillRect(QRectF(0, 0, W, H), underlay);
+                        if (paintsUnderlay()) b.fillRect(QRectF(0, 0, W, H), underlay);
                         b.setRenderHint(QPainter::Antialiasing);
                         GraphPainting::background(b, QRectF(0, 0, W, H), pal);
                         b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));

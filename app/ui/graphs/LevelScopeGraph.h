@@ -29,6 +29,8 @@ public:
     // they are not repainted under it at every frame. Only for a graph whose
     // parents up to that one paint nothing themselves.
     void setPaintsUnderlay(bool paints);
+    // Told by the mark it sets: an opaque graph paints its underlay.
+    bool paintsUnderlay() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     bool isCompact() const { return compact_; }
 
     // Paints into any device (the widget, or an image for tests and benchmarks).
@@ -50,7 +52,6 @@ private:
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;
     bool compact_ = false;
-    bool paintsUnderlay_ = false;
 };
 
 }  // namespace hushnow

@@ -40,7 +40,6 @@ void SpectrumGraph::setFilterResponse(FilterResponse response) {
 }
 
 void SpectrumGraph::setPaintsUnderlay(bool paints) {
-    paintsUnderlay_ = paints;
     setAttribute(Qt::WA_OpaquePaintEvent, paints);
     update();
 }
@@ -68,7 +67,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
 
     const QColor accent = Theme::color(ThemeColor::accent, pal);
     const double highpassHz = settings_.sidechainHighpassHz(), lowpassHz = settings_.sidechainLowpassHz();
-    const QBrush underlay = paintsUnderlay_ ? GraphPainting::underlay(*this) : QBrush();
+    const QBrush underlay = paintsUnderlay() ? GraphPainting::underlay(*this) : QBrush();
     std::vector<double> key{static_cast<double>(mode),
                             highpassHz,
                             lowpassHz,
@@ -78,7 +77,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
                             weights_ ? 1.0 : 0.0};
     if (weights_) key.insert(key.end(), weights_->begin(), weights_->end());
     backdrop_.paint(p, size, std::move(key), [&](QPainter& b) {
-        if (paintsUnderlay_) b.fillRect(QRectF(0, 0, W, H), underlay);
+        if (paintsUnderlay()) b.fillRect(QRectF(0, 0, W, H), underlay);
         b.setRenderHint(QPainter::Antialiasing);
         GraphPainting::background(b, QRectF(0, 0, W, H), pal);
         // Whole pixels: neighbouring bands meet without seams, and the fill takes the fast path.

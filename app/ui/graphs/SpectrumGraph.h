@@ -34,6 +34,8 @@ public:
     // they are not repainted under it at every frame. Only for a graph whose
     // parents up to that one paint nothing themselves.
     void setPaintsUnderlay(bool paints);
+    // Told by the mark it sets: an opaque graph paints its underlay.
+    bool paintsUnderlay() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     bool isCompact() const { return compact_; }
 
     void paint(QPainter& painter, QSizeF size) const;
@@ -54,7 +56,6 @@ private:
     std::optional<std::vector<float>> weights_;
     FilterResponse response_;
     bool compact_ = false;
-    bool paintsUnderlay_ = false;
 };
 
 }  // namespace hushnow
