@@ -5,6 +5,7 @@
 #include "app/overlay/OverlayLayout.h"
 #include "app/overlay/OverlayPainting.h"
 #include "app/ui/style/Symbols.h"
+#include "tests/support/ImageDifference.h"
 
 #include <QPainter>
 
@@ -20,17 +21,6 @@ QImage blank(QSize size, double dpr) {
     image.setDevicePixelRatio(dpr);
     image.fill(QColor(40, 10, 12));
     return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            largest = std::max(
-                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
 }
 
 TEST(HandImagesTest, CopiesMatchTheSymbolDrawnInPlace) {
@@ -67,9 +57,9 @@ TEST(HandImagesTest, CopiesMatchTheSymbolDrawnInPlace) {
             QPainter p(&copied);
             hand.draw(p, box, scale, c.opacity, side);
         }
-        EXPECT_NE(largestDifference(direct, blank({200, 200}, c.dpr)), 0) << "the symbol was drawn";
+        EXPECT_NE(test::largestDifference(direct, blank({200, 200}, c.dpr)), 0) << "the symbol was drawn";
         // Opacity applied to the copy rather than to the ink rounds a little differently.
-        EXPECT_LE(largestDifference(direct, copied), 3);
+        EXPECT_LE(test::largestDifference(direct, copied), 3);
     }
 }
 

@@ -6,60 +6,104 @@
 #include "app/ui/style/Theme.h"
 
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace hushnow {
 
 LevelScopeGraph::LevelScopeGraph(Settings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&settings_, &Settings::thresholdDbChanged, this, qOverload<>(&QWidget::update));
-    connect(&settings_, &Settings::detectionFilterModeChanged, this, qOverload<>(&QWidget::update));
+    connect(&settings_, &Settings::thresholdDbChanged, this, &LevelScopeGraph::redrawAll);
+    connect(&settings_, &Settings::detectionFilterModeChanged, this, &LevelScopeGraph::redrawAll);
 }
 
 void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
+    using M = LevelScopeMapping;
     // Not listening, the same history comes back at every refresh.
     if (capacity == capacity_ && history == history_) return;
-    // An opaque graph keeps its last picture (see paintEvent), so only the
-    // rows that change need painting again.
-    std::optional<LevelScopeMapping::Rows> rows;
-    if (paintsUnderlay() && capacity == capacity_)
-        rows = LevelScopeMapping::changedRows(history_, history, capacity, settings_.thresholdDb(),
-                                              settings_.detectionFilterMode() != DetectionFilterMode::off, height(),
-                                              stripHeight());
+    const int added = capacity == capacity_ ? M::newSamples(history_, history) : 0;
+    const double thresholdDb = settings_.thresholdDb();
+    const bool sameScale = M::floorDb(history_, thresholdDb) == M::floorDb(history, thresholdDb);
     history_ = std::move(history);
     capacity_ = capacity;
-    if (!rows) return update();
-    const int top = static_cast<int>(std::floor(rows->top));
-    update(QRect(0, top, width(), static_cast<int>(std::ceil(rows->bottom)) - top));
+    if (added == 0 || !sameScale || !paintsUnderlay()) {
+        newestIndex_ = static_cast<long long>(history_.size());
+        shiftX_ = 0;
+        originX_ = 0;
+        return redrawAll();
+    }
+    // Every sample moved left by `added` steps: scroll by whole pixels and
+    // carry the rest in the traces' offset.
+    newestIndex_ += added;
+    const double exact = shiftX_ + added * (M::x(1, 2, capacity_, width()) - M::x(0, 2, capacity_, width()));
+    const long long whole = std::llround(exact);
+    shiftX_ = exact - static_cast<double>(whole);
+    originX_ += whole;
+    pendingScroll_ = static_cast<int>(std::min<long long>(pendingScroll_ + whole, width()));
+    update();
+}
+
+void LevelScopeGraph::redrawAll() {
+    redrawAll_ = true;
+    pendingScroll_ = 0;
+    update();
 }
 
 void LevelScopeGraph::setPaintsUnderlay(bool paints) {
     setAttribute(Qt::WA_OpaquePaintEvent, paints);
-    update();
+    redrawAll();
 }
 
 void LevelScopeGraph::setCompact(bool compact) {
     compact_ = compact;
-    update();
+    redrawAll();
 }
 
 QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
 
 double LevelScopeGraph::stripHeight() const { return compact_ ? 4 : 6; }
 
+void LevelScopeGraph::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    redrawAll();
+}
+
+void LevelScopeGraph::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) redrawAll();
+}
+
+QRegion LevelScopeGraph::scrolledIn(int shift) const {
+    const double step = LevelScopeMapping::x(1, 2, capacity_, width()) - LevelScopeMapping::x(0, 2, capacity_, width());
+    // Lines up to 1.5 wide with their antialiasing, a closed area's edge
+    // and the card's rounded corners, on both sides.
+    constexpr int edge = 8;
+    const int left = std::max(compact_ ? edge : labelsWidth, static_cast<int>(std::ceil(2 * step)) + edge);
+    const int right = shift + edge;
+    return QRegion(0, 0, left, height()) | QRegion(std::max(width() - right, 0), 0, right, height());
+}
+
 void LevelScopeGraph::paintEvent(QPaintEvent* event) {
+    const auto draw = [this](QPainter& p, const QRect& area) { paint(p, QSizeF(size()), area); };
     // The kept backdrop is the bottom layer and covers the whole widget.
     if (!paintsUnderlay()) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
     // With the underlay the picture is opaque too (the widget is marked so),
-    // and the canvas keeps it between repaints: a repaint of a few rows
-    // paints the graph once, clipped to them, over the last picture.
-    canvas_.paintRegion(*this, QRegion(event->rect()), [this](QPainter& p, const QRect&) { paint(p, QSizeF(size())); });
+    // and the canvas keeps it between repaints: as the history moves on it
+    // scrolls, and only what scrolled in is painted.
+    const int shift = std::exchange(pendingScroll_, 0);
+    if (!redrawAll_ && shift > 0 && shift < width() / 2 &&
+        canvas_.scroll(*this, shift, scrolledIn(shift), event->region(), draw))
+        return;
+    if (!redrawAll_ && shift == 0) return canvas_.paintRegion(*this, event->region(), draw);
+    redrawAll_ = false;
+    canvas_.paintRegion(*this, QRegion(rect()), draw);
 }
 
-void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
+void LevelScopeGraph::paint(QPainter& p, QSizeF size, const QRectF& area) const {
     using M = LevelScopeMapping;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -86,38 +130,49 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size) const {
                     });
 
     if (n > 1) {
+        // The samples that can show in `area`: a step and a line's width to
+        // either side of it, and one more sample for the joins.
+        int first = 0, last = n - 1;
+        if (!area.isEmpty()) {
+            const double step = M::x(1, 2, capacity_, W) - M::x(0, 2, capacity_, W);
+            const double reach = 2 * step + 4;
+            const auto at = [&](double x) { return n - 1 - (W + shiftX_ - x) / step; };
+            first = std::clamp(static_cast<int>(std::floor(at(area.left() - reach))) - 1, 0, n - 1);
+            last = std::clamp(static_cast<int>(std::ceil(at(area.right() + reach))) + 1, first, n - 1);
+        }
         auto trace = [&](auto level) {
             std::vector<QPointF> points;
-            points.reserve(history_.size());
-            for (int j = 0; j < n; ++j)
-                points.emplace_back(M::x(j, n, capacity_, W),
+            points.reserve(static_cast<std::size_t>(last - first + 1));
+            for (int j = first; j <= last; ++j)
+                points.emplace_back(M::x(j, n, capacity_, W) + shiftX_,
                                     M::y(level(history_[static_cast<std::size_t>(j)]), floor, ceiling, H));
             return points;
         };
+        const auto origin = static_cast<double>(originX_);
         p.setPen(Qt::NoPen);
         if (settings_.detectionFilterMode() != DetectionFilterMode::off)
             GraphPainting::fillAreaUnder(p, trace([](const LevelHistorySample& s) { return s.rawDb; }), H,
-                                         Theme::color(ThemeColor::secondary, pal, 0.18));
+                                         Theme::color(ThemeColor::secondary, pal, 0.18), origin);
         const std::vector<QPointF> detector = trace([](const LevelHistorySample& s) { return s.detectorDb; });
-        GraphPainting::fillAreaUnder(p, detector, H, Theme::color(ThemeColor::green, pal, 0.35));
+        GraphPainting::fillAreaUnder(p, detector, H, Theme::color(ThemeColor::green, pal, 0.35), origin);
         QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
         line.setJoinStyle(Qt::RoundJoin);
-        GraphPainting::strokePolyline(p, detector, line);
+        GraphPainting::strokePolyline(p, detector, line, static_cast<std::size_t>(newestIndex_ - (n - 1) + first));
 
         const double t = M::y(thresholdDb, floor, ceiling, H);
         std::vector<QPointF> over = detector;
         for (QPointF& pt : over) pt.setY(std::min(t, pt.y()));
         GraphPainting::fillAreaUnder(p, GraphPainting::withoutHorizontalRuns(over), t,
-                                     Theme::color(ThemeColor::red, pal, 0.55));
+                                     Theme::color(ThemeColor::red, pal, 0.55), origin);
 
-        // One path, so the dashes run on evenly across the samples.
-        p.strokePath(GraphPainting::polyline(GraphPainting::withoutHorizontalRuns(
-                         trace([](const LevelHistorySample& s) { return s.thresholdDb; }))),
-                     Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
+        GraphPainting::strokeDashedSegments(
+            p, GraphPainting::withoutHorizontalRuns(trace([](const LevelHistorySample& s) { return s.thresholdDb; })),
+            Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3), origin);
 
         const double strip = stripHeight();
         for (const M::Run& run : M::triggerRuns(history_, capacity_, W))
-            p.fillRect(QRectF(run.left, H - strip, run.right - run.left, strip), Theme::color(ThemeColor::red, pal));
+            p.fillRect(QRectF(run.left + shiftX_, H - strip, run.right - run.left, strip),
+                       Theme::color(ThemeColor::red, pal));
     }
 
     const QColor secondary = Theme::color(ThemeColor::secondary, pal);

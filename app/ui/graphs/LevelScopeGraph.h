@@ -33,16 +33,25 @@ public:
     bool paintsUnderlay() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     bool isCompact() const { return compact_; }
 
-    // Paints into any device (the widget, or an image for tests and benchmarks).
-    void paint(QPainter& painter, QSizeF size) const;
+    // Paints into any device (the widget, or an image for tests and
+    // benchmarks); the traces only as far as they show in `area`, when given.
+    void paint(QPainter& painter, QSizeF size, const QRectF& area = {}) const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    double stripHeight() const;  // of the trigger strip
+    double stripHeight() const;             // of the trigger strip
+    static constexpr int labelsWidth = 40;  // the scale's labels at the left, over the traces
+    // The next repaint draws the whole picture, not only what scrolled in.
+    void redrawAll();
+    // What scrolls in at the right, and what must be drawn again at the left
+    // (the card's corner, the first samples and the labels over the traces).
+    QRegion scrolledIn(int shift) const;
 
     WorkerCanvas canvas_;
     // The card and grid, which move only when the floor does; kept while painting.
@@ -52,6 +61,18 @@ private:
     std::vector<LevelHistorySample> history_;
     int capacity_ = LevelHistory::monitorCapacity;
     bool compact_ = false;
+
+    // An opaque graph scrolls its kept picture by whole pixels as the history
+    // moves on and draws only what scrolled in. The traces are drawn
+    // `shiftX_` (under half a pixel) off their exact place, so that what
+    // scrolled and what is drawn new meet exactly; `originX_` (whole pixels
+    // scrolled) and `newestIndex_` (samples) keep the fill strips, line
+    // pieces and dashes in place on the scrolling picture.
+    double shiftX_ = 0;
+    long long originX_ = 0;
+    long long newestIndex_ = 0;
+    int pendingScroll_ = 0;  // whole pixels, not yet applied to the kept picture
+    bool redrawAll_ = true;
 };
 
 }  // namespace hushnow

@@ -80,40 +80,18 @@ std::vector<LevelScopeMapping::Run> LevelScopeMapping::triggerRuns(const std::ve
     return runs;
 }
 
-std::optional<LevelScopeMapping::Rows> LevelScopeMapping::changedRows(const std::vector<LevelHistorySample>& before,
-                                                                      const std::vector<LevelHistorySample>& after,
-                                                                      int capacity, double thresholdDb, bool rawShown,
-                                                                      double height, double stripHeight) {
-    const auto full = static_cast<std::size_t>(std::max(capacity, 2));
-    if (before.size() != full || after.size() != full) return std::nullopt;
-    const double floor = floorDb(after, thresholdDb);
-    if (floorDb(before, thresholdDb) != floor) return std::nullopt;
-    const double threshold = y(thresholdDb, floor, ceilingDb, height);
-    double top = height, bottom = 0;
-    bool over = false, triggered = false;
-    auto take = [&](double at) {
-        top = std::min(top, at);
-        bottom = std::max(bottom, at);
-    };
-    // A recorded threshold that stayed put is the same dashed line in both.
-    const float recorded = after.front().thresholdDb;
-    const auto stayed = [recorded](const LevelHistorySample& s) { return s.thresholdDb == recorded; };
-    const bool thresholdMoved =
-        !std::all_of(before.begin(), before.end(), stayed) || !std::all_of(after.begin(), after.end(), stayed);
-    for (const std::vector<LevelHistorySample>* history : {&before, &after})
-        for (const LevelHistorySample& s : *history) {
-            const double detector = y(s.detectorDb, floor, ceilingDb, height);
-            take(detector);
-            if (rawShown) take(y(s.rawDb, floor, ceilingDb, height));
-            if (thresholdMoved) take(y(s.thresholdDb, floor, ceilingDb, height));
-            over = over || detector < threshold;
-            triggered = triggered || s.triggered;
-        }
-    if (over) take(threshold);
-    if (triggered) take(height - stripHeight);
-    // Lines up to 1.5 wide, plus a pixel of antialiasing each side, and a spare one.
-    constexpr double margin = 3;
-    return Rows{std::max(top - margin, 0.0), triggered ? height : std::min(bottom + margin, height)};
+int LevelScopeMapping::newSamples(const std::vector<LevelHistorySample>& before,
+                                  const std::vector<LevelHistorySample>& after) {
+    const auto n0 = static_cast<std::ptrdiff_t>(before.size()), n1 = static_cast<std::ptrdiff_t>(after.size());
+    // A longer jump (a view shown again after a while) is drawn afresh anyway.
+    constexpr std::ptrdiff_t longestJump = 64;
+    const std::ptrdiff_t fewest = std::max<std::ptrdiff_t>(1, n1 - n0);
+    for (std::ptrdiff_t m = fewest; m <= std::min(n1 - 2, fewest + longestJump); ++m) {
+        const std::ptrdiff_t kept = std::min(n0, n1 - m);
+        if (kept < 2) break;
+        if (std::equal(before.end() - kept, before.end(), after.begin() + (n1 - m - kept))) return static_cast<int>(m);
+    }
+    return 0;
 }
 
 }  // namespace hushnow

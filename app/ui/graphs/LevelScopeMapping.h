@@ -2,7 +2,6 @@
 
 #include "dsp/LevelHistory.h"
 
-#include <optional>
 #include <vector>
 
 namespace hushnow {
@@ -40,20 +39,12 @@ struct LevelScopeMapping {
     // that reaches the newest sample ends at the right edge.
     static std::vector<Run> triggerRuns(const std::vector<LevelHistorySample>& history, int capacity, double width);
 
-    struct Rows {
-        double top;
-        double bottom;
-    };
-    // What a full history moving on from `before` to `after` changes, when
-    // nothing else did: the rows where either draws its traces (`rawShown`:
-    // the unfiltered one too), the recorded threshold if it moved, the part over
-    // `thresholdDb` and the trigger strip (`stripHeight` at the bottom), with
-    // room for line width and antialiasing. Above them both show the grid
-    // alone; below them both fill the area under the trace across the whole
-    // width. None when more may change: a history not full, another floor.
-    static std::optional<Rows> changedRows(const std::vector<LevelHistorySample>& before,
-                                           const std::vector<LevelHistorySample>& after, int capacity,
-                                           double thresholdDb, bool rawShown, double height, double stripHeight);
+    // How many samples `after` holds beyond `before` when it is `before`
+    // moved on (the newest samples appended, the oldest dropped once full):
+    // then every sample both hold moved left by that many steps and the
+    // picture can scroll. 0 when it is anything else, or when fewer than two
+    // samples stay.
+    static int newSamples(const std::vector<LevelHistorySample>& before, const std::vector<LevelHistorySample>& after);
 };
 
 }  // namespace hushnow

@@ -33,7 +33,8 @@ QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY) {
     return path;
 }
 
-void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush) {
+void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush,
+                   double cutOrigin) {
     constexpr double stripWidth = 32;
     if (points.size() < 2) return painter.fillPath(areaUnder(points, baseY), brush);
     QPainterPath strip;
@@ -48,7 +49,7 @@ void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double
     };
     strip.moveTo(points.front().x(), baseY);
     strip.lineTo(points.front());
-    double cut = (std::floor(points.front().x() / stripWidth) + 1) * stripWidth;
+    double cut = (std::floor((points.front().x() + cutOrigin) / stripWidth) + 1) * stripWidth - cutOrigin;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPointF a = points[i - 1], b = points[i];
         // Each cut lies on the segment, so neighbouring strips share its point.
@@ -82,12 +83,13 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points) {
     return kept;
 }
 
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex) {
     if (points.size() < 2) return;
     constexpr std::size_t piece = 16;
+    constexpr std::size_t steps = piece - 1;
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine || points.size() <= piece) {
+    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine) {
         painter.setPen(pen);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
@@ -96,10 +98,31 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
         round.setJoinStyle(Qt::RoundJoin);
         painter.setPen(round);
         // Neighbouring pieces share their end point, so the line stays whole.
-        for (std::size_t i = 0; i + 1 < points.size(); i += piece - 1) {
-            const std::size_t n = std::min(piece, points.size() - i);
-            painter.drawPolyline(points.data() + i, static_cast<int>(n));
+        for (std::size_t i = 0; i + 1 < points.size();) {
+            const std::size_t next = std::min(i + steps - (firstIndex + i) % steps, points.size() - 1);
+            painter.drawPolyline(points.data() + i, static_cast<int>(next - i + 1));
+            i = next;
         }
+    }
+    painter.restore();
+}
+
+void strokeDashedSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, double dashOrigin) {
+    double period = 0;
+    for (qreal length : pen.dashPattern()) period += length;
+    period *= pen.widthF();
+    if (points.size() < 2 || !(period > 0)) return;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen segmentPen = pen;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPointF a = points[i - 1], b = points[i];
+        // Qt measures the offset, like the dashes, in pen widths.
+        double phase = std::fmod(a.x() + dashOrigin, period);
+        if (phase < 0) phase += period;
+        segmentPen.setDashOffset(phase / pen.widthF());
+        painter.setPen(segmentPen);
+        painter.drawLine(a, b);
     }
     painter.restore();
 }

@@ -31,7 +31,10 @@ QPainterPath polyline(const std::vector<QPointF>& points);
 // cells in a sorted list, so one wide jagged area costs about the square of
 // its crossings per row; strips with edges on pixel boundaries cover exactly
 // the same pixels for a fraction of that.
-void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush);
+// The cuts fall where x + `cutOrigin` is a multiple of the strip width, so a
+// scrolling picture can keep them in place on what it scrolls.
+void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush,
+                   double cutOrigin = 0);
 
 // The same line without the inner points of horizontal runs (a threshold that
 // did not move, a trace resting on a limit), which cost time but draw nothing.
@@ -40,7 +43,13 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);
 // Strokes a polyline with a solid pen. Lines wider than a pixel go through
 // Qt's outline stroker, whose cost grows fast with the length of one path, so
 // they are drawn in short overlapping pieces joined with round caps.
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen);
+// The pieces start where `firstIndex` + the point's index is a multiple of
+// the piece length, so that part of a line draws what the whole line draws there.
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex = 0);
+// Strokes each segment of a polyline with a dashed pen, its dashes at fixed
+// places along x + `dashOrigin`: a horizontal line keeps one even pattern,
+// and part of a line draws what the whole line draws there.
+void strokeDashedSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, double dashOrigin);
 
 }  // namespace GraphPainting
 

@@ -39,7 +39,18 @@ public:
     // `widget` in place of what was there.
     void paintRegion(QWidget& widget, const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);
 
+    // For a picture kept by paintRegion: moves it `shift` widget pixels to
+    // the left, paints `draw` once for each rectangle of `fresh`, clipped to
+    // it (what scrolled in), and copies the rectangles of `shown` onto
+    // `widget`. Does nothing and returns false when no picture of the
+    // widget's size is kept, or when the shift is not a whole number of
+    // image pixels; paint the widget whole with paintRegion then.
+    bool scroll(QWidget& widget, int shift, const QRegion& fresh, const QRegion& shown,
+                const std::function<void(QPainter&, const QRect&)>& draw);
+
 private:
+    void paintRects(const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);
+    void copyOnto(QWidget& widget, const QRegion& region) const;
     // Runs `job` on the pool's worker and waits for it; here instead when
     // already on a worker, when the pool is gone at exit, or for an image of
     // a few dozen rows (the popover's small graphs), whose fills stay under

@@ -3,6 +3,7 @@
 #include "app/ui/graphs/LevelScopeMapping.h"
 #include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/graphs/WaveformGraph.h"
+#include "tests/support/ImageDifference.h"
 #include "tests/ui/QtTestApplication.h"
 
 #include <QImage>
@@ -186,101 +187,86 @@ std::vector<LevelHistorySample> room(int first, const std::function<float(int)>&
     return h;
 }
 
-// When the history moves on by a tick or two, only the rows the traces,
-// lines, areas and strip occupy may change: outside them the new picture
-// must be the old one, since an opaque graph repaints only those rows.
-TEST(LevelScopeChangedRows, OutsideThemTheNewPictureIsTheOld) {
-    test::ScratchSettings scratch;
-    Settings& settings = *scratch.settings;
-    settings.setThresholdDb(-30);
-    const auto steady = [](int k) { return static_cast<float>(-65 + 1.5 * std::sin(k * 0.6)); };
-    const auto loud = [](int k) { return static_cast<float>(-38 + 14 * std::sin(k * 0.05) + 5 * std::sin(k * 0.7)); };
+TEST(LevelScopeNewSamples, OnlyAHistoryMovedOnScrolls) {
+    const auto level = [](int k) { return static_cast<float>(-60 + 10 * std::sin(k * 0.3)); };
+    const std::vector<LevelHistorySample> full = room(0, level);
+    const auto fillingTo = [&](std::size_t count) {
+        return std::vector<LevelHistorySample>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(count));
+    };
     struct Case {
         const char* what;
         std::vector<LevelHistorySample> before, after;
-        DetectionFilterMode mode;
-        bool narrow;  // a steady room changes a narrow band only
+        int added;
     };
     const std::vector<Case> cases{
-        {"a steady room", room(0, steady), room(1, steady), DetectionFilterMode::off, true},
-        {"two ticks on", room(0, steady), room(2, steady), DetectionFilterMode::off, true},
-        {"a loud room over the threshold", room(0, loud), room(1, loud), DetectionFilterMode::off, false},
-        {"the unfiltered trace too", room(0, steady), room(1, steady), DetectionFilterMode::voice, false},
-        {"a trigger run scrolls in", room(0, steady),
-         room(1, steady, [](int k, LevelHistorySample& s) { s.triggered = k > 440; }), DetectionFilterMode::off, false},
-        {"the recorded threshold moved",
-         room(0, steady, [](int k, LevelHistorySample& s) { s.thresholdDb = k < 300 ? -30 : -24; }),
-         room(1, steady, [](int k, LevelHistorySample& s) { s.thresholdDb = k < 300 ? -30 : -24; }),
-         DetectionFilterMode::off, false},
+        {"one tick on", full, room(1, level), 1},
+        {"three ticks on", full, room(3, level), 3},
+        {"filling, two appended", fillingTo(100), fillingTo(102), 2},
+        {"filled up in between", fillingTo(440), room(5, level), 15},
+        {"a sample changed", full, room(1, level, [](int k, LevelHistorySample& s) { s.triggered = k == 200; }), 0},
+        {"another room", full, room(0, [](int k) { return static_cast<float>(-50 + (k % 7)); }), 0},
+        {"too long a gap", full, room(200, level), 0},
+        {"from nothing", {}, fillingTo(5), 0},
+        {"fewer than two kept", fillingTo(1), fillingTo(2), 0},
     };
-    for (bool compact : {false, true}) {
-        const QSize size = compact ? QSize(348, 74) : QSize(600, 150);
-        for (const Case& c : cases) {
-            settings.setDetectionFilterMode(c.mode);
-            LevelScopeGraph graph(settings);
-            graph.setCompact(compact);
-            graph.setHistory(c.before, 450);
-            const QImage before = draw(graph, size);
-            graph.setHistory(c.after, 450);
-            const QImage after = draw(graph, size);
-            const auto rows = M::changedRows(c.before, c.after, 450, settings.thresholdDb(),
-                                             c.mode != DetectionFilterMode::off, size.height(), compact ? 4 : 6);
-            ASSERT_TRUE(rows) << c.what;
-            const int top = static_cast<int>(std::floor(rows->top)), bottom = static_cast<int>(std::ceil(rows->bottom));
-            int changedOutside = 0;
-            for (int y = 0; y < size.height(); ++y)
-                if (y < top || y >= bottom)
-                    for (int x = 0; x < size.width(); ++x) changedOutside += before.pixel(x, y) != after.pixel(x, y);
-            EXPECT_EQ(changedOutside, 0) << c.what << (compact ? ", compact" : "");
-            if (c.narrow) {
-                EXPECT_LT(bottom - top, size.height() / 3) << c.what << (compact ? ", compact" : "");
-            }
-        }
-    }
+    for (const Case& c : cases) EXPECT_EQ(M::newSamples(c.before, c.after), c.added) << c.what;
 }
 
-TEST(LevelScopeChangedRows, NoneWhenMoreThanTheTracesMayChange) {
-    const auto steady = [](int k) { return static_cast<float>(-65 + 1.5 * std::sin(k * 0.6)); };
-    std::vector<LevelHistorySample> growing = room(0, steady);
-    growing.pop_back();
-    struct Case {
-        const char* what;
-        std::vector<LevelHistorySample> before, after;
-    };
-    for (const Case& c : {Case{"still filling", growing, room(0, steady)},
-                          Case{"another floor", room(0, steady), room(1, steady, [](int k, LevelHistorySample&s) {
-                                   if (k == 449) s.detectorDb = -95;
-                               })}})
-        EXPECT_FALSE(M::changedRows(c.before, c.after, 450, -30, false, 150, 6)) << c.what;
-}
-
-// On screen, an opaque graph repaints only the rows that changed over its
-// kept picture: after a run of frames it must show what a full redraw shows.
-TEST(LevelScopeChangedRows, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
+// On screen, an opaque graph scrolls its kept picture and paints only what
+// scrolled in: after a run of frames it must show exactly what a full
+// redraw shows, in both forms, with the unfiltered trace, a threshold that
+// moved, trigger runs and a history still filling.
+TEST(LevelScopeScrolling, AfterScrollingThePictureIsWhatAFullRedrawShows) {
     test::ScratchSettings scratch;
     Settings& settings = *scratch.settings;
     settings.setThresholdDb(-30);
-    QWidget window;
-    window.setAutoFillBackground(true);
-    auto* graph = new LevelScopeGraph(settings, &window);
-    graph->setPaintsUnderlay(true);
-    graph->setGeometry(10, 10, 600, 150);
-    window.resize(620, 170);
     const auto level = [](int k) {
         return static_cast<float>(-60 + 3 * std::sin(k * 0.4) + (k > 470 ? 25 * std::sin(k * 0.2) : 0));
     };
-    graph->setHistory(room(0, level), 450);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    for (int first = 1; first < 40; first += 1 + first % 2) {
-        graph->setHistory(room(first, level, [](int k, LevelHistorySample& s) { s.triggered = k > 480 && k < 484; }),
-                          450);
-        QCoreApplication::processEvents();
+    const auto edit = [](int k, LevelHistorySample& s) {
+        s.triggered = (k > 480 && k < 484) || k > 492;
+        s.thresholdDb = k < 476 ? -30 : -36;
+    };
+    struct Case {
+        const char* what;
+        bool compact;
+        DetectionFilterMode mode;
+        QSize size;
+    };
+    for (const Case& c : {Case{"full size", false, DetectionFilterMode::off, QSize(600, 150)},
+                          Case{"full size, filtered", false, DetectionFilterMode::voice, QSize(601, 150)},
+                          Case{"compact", true, DetectionFilterMode::off, QSize(348, 74)}}) {
+        settings.setDetectionFilterMode(c.mode);
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* graph = new LevelScopeGraph(settings, &window);
+        graph->setCompact(c.compact);
+        graph->setPaintsUnderlay(true);
+        graph->setGeometry(10, 10, c.size.width(), c.size.height());
+        window.resize(c.size + QSize(20, 20));
+        std::vector<LevelHistorySample> filling = room(0, level, edit);
+        filling.resize(300);
+        graph->setHistory(filling, 450);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        for (std::size_t count = 301; count < 450; count += 40) {
+            filling = room(0, level, edit);
+            filling.resize(count);
+            graph->setHistory(filling, 450);
+            QCoreApplication::processEvents();
+        }
+        for (int first = 1; first < 40; first += 1 + first % 2) {
+            graph->setHistory(room(first, level, edit), 450);
+            QCoreApplication::processEvents();
+        }
+        const QImage onScreen =
+            window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage redrawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), redrawn.size()) << c.what;
+        // What scrolled was drawn with the samples' places computed from
+        // another offset; rounding may put an edge pixel a level apart.
+        EXPECT_LE(test::largestDifference(onScreen, redrawn), 2) << c.what;
     }
-    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage redrawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(onScreen.size(), redrawn.size());
-    EXPECT_TRUE(onScreen == redrawn);
 }
 
 // Counts the paint events a widget receives.
