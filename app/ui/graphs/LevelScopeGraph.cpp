@@ -82,28 +82,37 @@ QRegion LevelScopeGraph::scrolledIn(int shift) const {
     // Lines up to 1.5 wide with their antialiasing, a closed area's edge
     // and the card's rounded corners, on both sides.
     constexpr int edge = 8;
-    const int left = std::max(compact_ ? edge : labelsWidth, static_cast<int>(std::ceil(2 * step)) + edge);
+    const int left = static_cast<int>(std::ceil(2 * step)) + edge;
     const int right = shift + edge;
     return QRegion(0, 0, left, height()) | QRegion(std::max(width() - right, 0), 0, right, height());
 }
 
 void LevelScopeGraph::paintEvent(QPaintEvent* event) {
-    const auto draw = [this](QPainter& p, const QRect& area) { paint(p, QSizeF(size()), area); };
     // The kept backdrop is the bottom layer and covers the whole widget.
     if (!paintsUnderlay()) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
     // With the underlay the picture is opaque too (the widget is marked so),
     // and the canvas keeps it between repaints: as the history moves on it
-    // scrolls, and only what scrolled in is painted.
+    // scrolls, and only what scrolled in is painted. The labels stay put, so
+    // they are not part of it: they go over it on the widget.
+    const auto draw = [this](QPainter& p, const QRect& area) { paintPicture(p, QSizeF(size()), area); };
     const int shift = std::exchange(pendingScroll_, 0);
-    if (!redrawAll_ && shift > 0 && shift < width() / 2 &&
-        canvas_.scroll(*this, shift, scrolledIn(shift), event->region(), draw))
-        return;
-    if (!redrawAll_ && shift == 0) return canvas_.paintRegion(*this, event->region(), draw);
-    redrawAll_ = false;
-    canvas_.paintRegion(*this, QRegion(rect()), draw);
+    if (redrawAll_ || shift >= width() / 2 ||
+        (shift > 0 && !canvas_.scroll(*this, shift, scrolledIn(shift), event->region(), draw))) {
+        redrawAll_ = false;
+        canvas_.paintRegion(*this, QRegion(rect()), draw);
+    } else if (shift == 0) {
+        canvas_.paintRegion(*this, event->region(), draw);
+    }
+    QPainter painter(this);
+    paintLabels(painter, QSizeF(size()));
 }
 
-void LevelScopeGraph::paint(QPainter& p, QSizeF size, const QRectF& area) const {
+void LevelScopeGraph::paint(QPainter& painter, QSizeF size) const {
+    paintPicture(painter, size, {});
+    paintLabels(painter, size);
+}
+
+void LevelScopeGraph::paintPicture(QPainter& p, QSizeF size, const QRectF& area) const {
     using M = LevelScopeMapping;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -184,15 +193,23 @@ void LevelScopeGraph::paint(QPainter& p, QSizeF size, const QRectF& area) const 
         }
         return;
     }
-    p.setFont(Theme::monospacedSystemFont(9));
-    p.setPen(secondary);
-    for (double g : M::labelValues(floor))
-        labels_.draw(p, QRectF(18 - 20, M::labelY(g, floor, H) - 7, 40, 14),
-                     QString::number(static_cast<long long>(g)));
     if (n < 2) {
         p.setFont(Theme::font(TextStyle::callout));
+        p.setPen(secondary);
         p.drawText(QRectF(0, 0, W, H), Qt::AlignCenter, QStringLiteral("Start listening to see the room"));
     }
+}
+
+void LevelScopeGraph::paintLabels(QPainter& p, QSizeF size) const {
+    using M = LevelScopeMapping;
+    if (compact_) return;
+    const double floor = M::floorDb(history_, settings_.thresholdDb());
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(Theme::monospacedSystemFont(9));
+    p.setPen(Theme::color(ThemeColor::secondary, palette()));
+    for (double g : M::labelValues(floor))
+        labels_.draw(p, QRectF(18 - 20, M::labelY(g, floor, size.height()) - 7, 40, 14),
+                     QString::number(static_cast<long long>(g)));
 }
 
 }  // namespace hushnow

@@ -33,9 +33,8 @@ public:
     bool paintsUnderlay() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
     bool isCompact() const { return compact_; }
 
-    // Paints into any device (the widget, or an image for tests and
-    // benchmarks); the traces only as far as they show in `area`, when given.
-    void paint(QPainter& painter, QSizeF size, const QRectF& area = {}) const;
+    // Paints into any device (the widget, or an image for tests and benchmarks).
+    void paint(QPainter& painter, QSizeF size) const;
 
     QSize sizeHint() const override;
 
@@ -45,12 +44,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    double stripHeight() const;             // of the trigger strip
-    static constexpr int labelsWidth = 40;  // the scale's labels at the left, over the traces
+    double stripHeight() const;  // of the trigger strip
+    // All but the scale's labels; the traces only as far as they show in
+    // `area`, when given.
+    void paintPicture(QPainter& painter, QSizeF size, const QRectF& area) const;
+    void paintLabels(QPainter& painter, QSizeF size) const;
     // The next repaint draws the whole picture, not only what scrolled in.
     void redrawAll();
     // What scrolls in at the right, and what must be drawn again at the left
-    // (the card's corner, the first samples and the labels over the traces).
+    // (the card's corner and the first samples).
     QRegion scrolledIn(int shift) const;
 
     WorkerCanvas canvas_;
