@@ -48,19 +48,25 @@ void WaveformGraph::paint(QPainter& p, QSizeF size) const {
     p.drawLine(QPointF(0, mid), QPointF(W, mid));
     if (history_.size() <= 1) return;
 
-    auto shape = [](const std::vector<QPointF>& points) {
-        QPainterPath path = GraphPainting::polyline(points);
-        path.closeSubpath();
-        return path;
-    };
-    p.fillPath(shape(outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.rawDb; })),
-               Theme::color(ThemeColor::secondary, pal, 0.35));
+    fillMirrored(p, outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.rawDb; }),
+                 Theme::color(ThemeColor::secondary, pal, 0.35));
     if (showsOutput_) {
-        const QPainterPath output =
-            shape(outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.outputDb; }));
-        p.fillPath(output, Theme::color(ThemeColor::green, pal, 0.55));
-        p.strokePath(output, QPen(Theme::color(ThemeColor::green, pal), 1));
+        const std::vector<QPointF> output =
+            outline(history_, capacity_, size, [](const LevelHistorySample& s) { return s.outputDb; });
+        fillMirrored(p, output, Theme::color(ThemeColor::green, pal, 0.55));
+        QPainterPath path = GraphPainting::polyline(output);
+        path.closeSubpath();
+        p.strokePath(path, QPen(Theme::color(ThemeColor::green, pal), 1));
     }
+}
+
+void WaveformGraph::fillMirrored(QPainter& p, const std::vector<QPointF>& outline, const QBrush& brush) {
+    const std::size_t n = (outline.size() - 1) / 2;
+    if (n < 2) return;
+    // Along the top oldest to newest, then the bottom the same way round.
+    const std::vector<QPointF> top(outline.begin() + 1, outline.begin() + 1 + static_cast<std::ptrdiff_t>(n));
+    const std::vector<QPointF> bottom(outline.rbegin(), outline.rbegin() + static_cast<std::ptrdiff_t>(n));
+    GraphPainting::fillBetween(p, top, bottom, brush);
 }
 
 }  // namespace hushnow

@@ -30,6 +30,9 @@ public:
     bool showsOutput() const { return showsOutput_; }
 
     void paint(QPainter& painter, QSizeF size) const;
+    // Fills an outline() in strips: as one path its many crossings per row
+    // would cost about their square (see GraphPainting::fillAreaUnder).
+    static void fillMirrored(QPainter& painter, const std::vector<QPointF>& outline, const QBrush& brush);
 
     QSize sizeHint() const override;
 

@@ -62,6 +62,38 @@ void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double
     painter.fillPath(strip, brush);
 }
 
+void fillBetween(QPainter& painter, const std::vector<QPointF>& top, const std::vector<QPointF>& bottom,
+                 const QBrush& brush) {
+    constexpr double stripWidth = 32;
+    const std::size_t n = std::min(top.size(), bottom.size());
+    if (n < 2) return;
+    std::vector<QPointF> upper{top.front()}, lower{bottom.front()};
+    auto close = [&] {
+        QPainterPath strip;
+        strip.moveTo(upper.front());
+        for (std::size_t i = 1; i < upper.size(); ++i) strip.lineTo(upper[i]);
+        for (auto at = lower.rbegin(); at != lower.rend(); ++at) strip.lineTo(*at);
+        strip.closeSubpath();
+        painter.fillPath(strip, brush);
+    };
+    double cut = (std::floor(top.front().x() / stripWidth) + 1) * stripWidth;
+    for (std::size_t i = 1; i < n; ++i) {
+        const QPointF a = top[i - 1], b = top[i], c = bottom[i - 1], d = bottom[i];
+        for (; b.x() > cut; cut += stripWidth) {
+            const double f = (cut - a.x()) / (b.x() - a.x());
+            const QPointF upperCut(cut, a.y() + (b.y() - a.y()) * f), lowerCut(cut, c.y() + (d.y() - c.y()) * f);
+            upper.push_back(upperCut);
+            lower.push_back(lowerCut);
+            close();
+            upper = {upperCut};
+            lower = {lowerCut};
+        }
+        upper.push_back(b);
+        lower.push_back(d);
+    }
+    close();
+}
+
 QPainterPath polyline(const std::vector<QPointF>& points) {
     QPainterPath path;
     if (points.empty()) return path;

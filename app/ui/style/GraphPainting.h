@@ -36,6 +36,10 @@ QPainterPath polyline(const std::vector<QPointF>& points);
 void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush,
                    double cutOrigin = 0);
 
+// Fills between two lines that share their x at each index, x only
+// growing, in the same strips as fillAreaUnder.
+void fillBetween(QPainter& painter, const std::vector<QPointF>& top, const std::vector<QPointF>& bottom,
+                 const QBrush& brush);
 // The same line without the inner points of horizontal runs (a threshold that
 // did not move, a trace resting on a limit), which cost time but draw nothing.
 std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);

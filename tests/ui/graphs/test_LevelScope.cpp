@@ -347,6 +347,39 @@ TEST(WaveformOutline, MirroredAboutTheCentre) {
     EXPECT_DOUBLE_EQ(points[4].x(), 0);
 }
 
+// Filled in strips, the outline covers what it does as one shape, whether
+// its middle falls on a pixel boundary or not, and nothing for silence.
+TEST(WaveformOutline, StripsFillWhatTheWholeOutlineFills) {
+    const auto loud = [](int k) { return static_cast<float>(-14 + 10 * std::sin(k * 0.37)); };
+    struct Case {
+        const char* what;
+        QSize size;
+        std::function<float(int)> level;
+    };
+    for (const Case& c : {Case{"even height", QSize(600, 150), loud}, Case{"odd height", QSize(601, 151), loud},
+                          Case{"silence", QSize(300, 101), [](int) { return -140.0f; }}}) {
+        const auto points = WaveformGraph::outline(room(0, c.level), 450, QSizeF(c.size),
+                                                   [](const LevelHistorySample& s) { return s.detectorDb; });
+        const QColor colour(30, 120, 200, 140);
+        QImage whole(c.size, QImage::Format_ARGB32_Premultiplied), halves = whole;
+        whole.fill(Qt::white);
+        halves.fill(Qt::white);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path = GraphPainting::polyline(points);
+            path.closeSubpath();
+            p.fillPath(path, colour);
+        }
+        {
+            QPainter p(&halves);
+            p.setRenderHint(QPainter::Antialiasing);
+            WaveformGraph::fillMirrored(p, points, colour);
+        }
+        EXPECT_LE(test::largestDifference(whole, halves), 2) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace hushnow
 
