@@ -35,35 +35,15 @@ QPainterPath areaUnder(const std::vector<QPointF>& points, double baseY) {
 
 void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double baseY, const QBrush& brush,
                    double cutOrigin) {
-    constexpr double stripWidth = 32;
     if (points.size() < 2) return painter.fillPath(areaUnder(points, baseY), brush);
-    QPainterPath strip;
-    auto close = [&](QPointF at) {
-        strip.lineTo(at);
-        strip.lineTo(at.x(), baseY);
-        strip.closeSubpath();
-        painter.fillPath(strip, brush);
-        strip.clear();
-        strip.moveTo(at.x(), baseY);
-        strip.lineTo(at);
-    };
-    strip.moveTo(points.front().x(), baseY);
-    strip.lineTo(points.front());
-    double cut = (std::floor((points.front().x() + cutOrigin) / stripWidth) + 1) * stripWidth - cutOrigin;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const QPointF a = points[i - 1], b = points[i];
-        // Each cut lies on the segment, so neighbouring strips share its point.
-        for (; b.x() > cut; cut += stripWidth)
-            close(QPointF(cut, a.y() + (b.y() - a.y()) * (cut - a.x()) / (b.x() - a.x())));
-        strip.lineTo(b);
-    }
-    strip.lineTo(points.back().x(), baseY);
-    strip.closeSubpath();
-    painter.fillPath(strip, brush);
+    std::vector<QPointF> base;
+    base.reserve(points.size());
+    for (const QPointF& p : points) base.emplace_back(p.x(), baseY);
+    fillBetween(painter, points, base, brush, cutOrigin);
 }
 
 void fillBetween(QPainter& painter, const std::vector<QPointF>& top, const std::vector<QPointF>& bottom,
-                 const QBrush& brush) {
+                 const QBrush& brush, double cutOrigin) {
     constexpr double stripWidth = 32;
     const std::size_t n = std::min(top.size(), bottom.size());
     if (n < 2) return;
@@ -76,9 +56,10 @@ void fillBetween(QPainter& painter, const std::vector<QPointF>& top, const std::
         strip.closeSubpath();
         painter.fillPath(strip, brush);
     };
-    double cut = (std::floor(top.front().x() / stripWidth) + 1) * stripWidth;
+    double cut = (std::floor((top.front().x() + cutOrigin) / stripWidth) + 1) * stripWidth - cutOrigin;
     for (std::size_t i = 1; i < n; ++i) {
         const QPointF a = top[i - 1], b = top[i], c = bottom[i - 1], d = bottom[i];
+        // Each cut lies on both segments, so neighbouring strips share its points.
         for (; b.x() > cut; cut += stripWidth) {
             const double f = (cut - a.x()) / (b.x() - a.x());
             const QPointF upperCut(cut, a.y() + (b.y() - a.y()) * f), lowerCut(cut, c.y() + (d.y() - c.y()) * f);

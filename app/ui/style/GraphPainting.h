@@ -39,7 +39,7 @@ void fillAreaUnder(QPainter& painter, const std::vector<QPointF>& points, double
 // Fills between two lines that share their x at each index, x only
 // growing, in the same strips as fillAreaUnder.
 void fillBetween(QPainter& painter, const std::vector<QPointF>& top, const std::vector<QPointF>& bottom,
-                 const QBrush& brush);
+                 const QBrush& brush, double cutOrigin = 0);
 // The same line without the inner points of horizontal runs (a threshold that
 // did not move, a trace resting on a limit), which cost time but draw nothing.
 std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);
