@@ -166,7 +166,7 @@ void LevelScopeGraph::paintPicture(QPainter& p, QSizeF size, const QRectF& area)
         GraphPainting::fillAreaUnder(p, detector, H, Theme::color(ThemeColor::green, pal, 0.35), origin);
         QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
         line.setJoinStyle(Qt::RoundJoin);
-        GraphPainting::strokePolyline(p, detector, line, static_cast<std::size_t>(newestIndex_ - (n - 1) + first));
+        GraphPainting::strokePolylineFrom(p, detector, line, static_cast<std::size_t>(newestIndex_ - (n - 1) + first));
 
         const double t = M::y(thresholdDb, floor, ceiling, H);
         std::vector<QPointF> over = detector;

@@ -96,13 +96,19 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points) {
     return kept;
 }
 
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex) {
+namespace {
+
+constexpr std::size_t piece = 16;
+
+// `placed`: pieces at fixed places however short the line, for a picture
+// drawn in parts; otherwise a line of one piece or less is drawn whole.
+void strokeInPieces(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex,
+                    bool placed) {
     if (points.size() < 2) return;
-    constexpr std::size_t piece = 16;
     constexpr std::size_t steps = piece - 1;
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine) {
+    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine || (!placed && points.size() <= piece)) {
         painter.setPen(pen);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
@@ -118,6 +124,17 @@ void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const
         }
     }
     painter.restore();
+}
+
+}  // namespace
+
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+    strokeInPieces(painter, points, pen, 0, false);
+}
+
+void strokePolylineFrom(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen,
+                        std::size_t firstIndex) {
+    strokeInPieces(painter, points, pen, firstIndex, true);
 }
 
 void strokeDashedSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, double dashOrigin) {

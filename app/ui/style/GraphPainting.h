@@ -47,9 +47,11 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);
 // Strokes a polyline with a solid pen. Lines wider than a pixel go through
 // Qt's outline stroker, whose cost grows fast with the length of one path, so
 // they are drawn in short overlapping pieces joined with round caps.
-// The pieces start where `firstIndex` + the point's index is a multiple of
-// the piece length, so that part of a line draws what the whole line draws there.
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex = 0);
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen);
+// The same with the pieces placed where `firstIndex` + the point's index is a
+// multiple of the piece length, however short the line, so that part of a
+// line draws what the whole line draws there.
+void strokePolylineFrom(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex);
 // Strokes each segment of a polyline with a dashed pen, its dashes at fixed
 // places along x + `dashOrigin`: a horizontal line keeps one even pattern,
 // and part of a line draws what the whole line draws there.
