@@ -39,7 +39,7 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
     // Every sample moved left by `added` steps: scroll by whole pixels and
     // carry the rest in the traces' offset.
     newestIndex_ += added;
-    const double exact = shiftX_ + added * (M::x(1, 2, capacity_, width()) - M::x(0, 2, capacity_, width()));
+    const double exact = shiftX_ + added * M::step(capacity_, width());
     const long long whole = std::llround(exact);
     shiftX_ = exact - static_cast<double>(whole);
     originX_ += whole;
@@ -78,7 +78,7 @@ void LevelScopeGraph::changeEvent(QEvent* event) {
 }
 
 QRegion LevelScopeGraph::scrolledIn(int shift) const {
-    const double step = LevelScopeMapping::x(1, 2, capacity_, width()) - LevelScopeMapping::x(0, 2, capacity_, width());
+    const double step = LevelScopeMapping::step(capacity_, width());
     // Lines up to 1.5 wide with their antialiasing, a closed area's edge
     // and the card's rounded corners, on both sides.
     constexpr int edge = 8;
@@ -143,7 +143,7 @@ void LevelScopeGraph::paintPicture(QPainter& p, QSizeF size, const QRectF& area)
         // either side of it, and one more sample for the joins.
         int first = 0, last = n - 1;
         if (!area.isEmpty()) {
-            const double step = M::x(1, 2, capacity_, W) - M::x(0, 2, capacity_, W);
+            const double step = M::step(capacity_, W);
             const double reach = 2 * step + 4;
             const auto at = [&](double x) { return n - 1 - (W + shiftX_ - x) / step; };
             first = std::clamp(static_cast<int>(std::floor(at(area.left() - reach))) - 1, 0, n - 1);

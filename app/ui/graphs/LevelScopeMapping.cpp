@@ -35,6 +35,8 @@ double LevelScopeMapping::x(int index, int count, int capacity, double width) {
     return width - width * (count - 1 - index) / std::max(capacity - 1, 1);
 }
 
+double LevelScopeMapping::step(int capacity, double width) { return width / std::max(capacity - 1, 1); }
+
 double LevelScopeMapping::y(double levelDb, double floorDb, double ceilingDb, double height) {
     const double v = std::clamp(levelDb, floorDb, ceilingDb);
     return height - height * (v - floorDb) / (ceilingDb - floorDb);

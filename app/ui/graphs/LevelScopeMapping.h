@@ -18,6 +18,8 @@ struct LevelScopeMapping {
 
     // Newest sample at the right edge, one step per publishing tick.
     static double x(int index, int count, int capacity, double width);
+    // The distance between neighbouring samples.
+    static double step(int capacity, double width);
     // A level clamped to floor ... ceiling, 0 at the top.
     static double y(double levelDb, double floorDb, double ceilingDb, double height);
 
