@@ -17,8 +17,8 @@ namespace hushnow {
 
 LevelScopeGraph::LevelScopeGraph(Settings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&settings_, &Settings::thresholdDbChanged, this, &LevelScopeGraph::redrawAll);
-    connect(&settings_, &Settings::detectionFilterModeChanged, this, &LevelScopeGraph::redrawAll);
+    connect(&settings_, &Settings::thresholdDbChanged, this, qOverload<>(&LevelScopeGraph::update));
+    connect(&settings_, &Settings::detectionFilterModeChanged, this, qOverload<>(&LevelScopeGraph::update));
 }
 
 void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int capacity) {
@@ -34,33 +34,30 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
         newestIndex_ = static_cast<long long>(history_.size());
         shiftX_ = 0;
         originX_ = 0;
-        return redrawAll();
+        return update();
     }
-    // Every sample moved left by `added` steps: scroll by whole pixels and
-    // carry the rest in the traces' offset.
+    // Every sample moved left by `added` steps: scroll what the window shows
+    // by whole pixels and carry the rest in the traces' offset.
     newestIndex_ += added;
     const double exact = shiftX_ + added * M::step(capacity_, width());
     const long long whole = std::llround(exact);
     shiftX_ = exact - static_cast<double>(whole);
     originX_ += whole;
-    pendingScroll_ = static_cast<int>(std::min<long long>(pendingScroll_ + whole, width()));
-    update();
-}
-
-void LevelScopeGraph::redrawAll() {
-    redrawAll_ = true;
-    pendingScroll_ = 0;
-    update();
+    if (whole == 0 || whole >= width() / 2) return update();
+    // The window system moves the pixels where it can (on the X server, with
+    // no copy here); where it cannot, Qt marks the whole graph for a repaint.
+    scroll(static_cast<int>(-whole), 0);
+    update(scrolledIn(static_cast<int>(whole)));
 }
 
 void LevelScopeGraph::setPaintsUnderlay(bool paints) {
     setAttribute(Qt::WA_OpaquePaintEvent, paints);
-    redrawAll();
+    update();
 }
 
 void LevelScopeGraph::setCompact(bool compact) {
     compact_ = compact;
-    redrawAll();
+    update();
 }
 
 QSize LevelScopeGraph::sizeHint() const { return compact_ ? QSize(348, 74) : QSize(600, 150); }
@@ -69,20 +66,21 @@ double LevelScopeGraph::stripHeight() const { return compact_ ? 4 : 6; }
 
 void LevelScopeGraph::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    redrawAll();
+    update();
 }
 
 void LevelScopeGraph::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) redrawAll();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) update();
 }
 
 QRegion LevelScopeGraph::scrolledIn(int shift) const {
     const double step = LevelScopeMapping::step(capacity_, width());
     // Lines up to 1.5 wide with their antialiasing, a closed area's edge
-    // and the card's rounded corners, on both sides.
+    // and the card's rounded corners, on both sides; at the left also the
+    // scale's labels, which stay put while the picture under them moves.
     constexpr int edge = 8;
-    const int left = static_cast<int>(std::ceil(2 * step)) + edge;
+    const int left = std::max(static_cast<int>(std::ceil(2 * step)) + edge, compact_ ? 0 : labelsRight + shift);
     const int right = shift + edge;
     return QRegion(0, 0, left, height()) | QRegion(std::max(width() - right, 0), 0, right, height());
 }
@@ -90,19 +88,12 @@ QRegion LevelScopeGraph::scrolledIn(int shift) const {
 void LevelScopeGraph::paintEvent(QPaintEvent* event) {
     // The kept backdrop is the bottom layer and covers the whole widget.
     if (!paintsUnderlay()) return canvas_.paintCovering(*this, [this](QPainter& p) { paint(p, QSizeF(size())); });
-    // With the underlay the picture is opaque too (the widget is marked so),
-    // and the canvas keeps it between repaints: as the history moves on it
-    // scrolls, and only what scrolled in is painted. The labels stay put, so
-    // they are not part of it: they go over it on the widget.
-    const auto draw = [this](QPainter& p, const QRect& area) { paintPicture(p, QSizeF(size()), area); };
-    const int shift = std::exchange(pendingScroll_, 0);
-    if (redrawAll_ || shift >= width() / 2 ||
-        (shift > 0 && !canvas_.scroll(*this, shift, scrolledIn(shift), event->region(), draw))) {
-        redrawAll_ = false;
-        canvas_.paintRegion(*this, QRegion(rect()), draw);
-    } else if (shift == 0) {
-        canvas_.paintRegion(*this, event->region(), draw);
-    }
+    // With the underlay the picture is opaque too (the widget is marked so).
+    // As the history moves on, the shown picture is scrolled and only what
+    // scrolled in is asked for; any part is drawn from the samples as the
+    // whole would be. The labels stay put, so they go over it on the widget.
+    canvas_.paintRegion(*this, event->region(),
+                        [this](QPainter& p, const QRect& area) { paintPicture(p, QSizeF(size()), area); });
     QPainter painter(this);
     paintLabels(painter, QSizeF(size()));
 }
@@ -208,7 +199,7 @@ void LevelScopeGraph::paintLabels(QPainter& p, QSizeF size) const {
     p.setFont(Theme::monospacedSystemFont(9));
     p.setPen(Theme::color(ThemeColor::secondary, palette()));
     for (double g : M::labelValues(floor))
-        labels_.draw(p, QRectF(18 - 20, M::labelY(g, floor, size.height()) - 7, 40, 14),
+        labels_.draw(p, QRectF(labelsRight - 40, M::labelY(g, floor, size.height()) - 7, 40, 14),
                      QString::number(static_cast<long long>(g)));
 }
 

@@ -49,11 +49,11 @@ private:
     // `area`, when given.
     void paintPicture(QPainter& painter, QSizeF size, const QRectF& area) const;
     void paintLabels(QPainter& painter, QSizeF size) const;
-    // The next repaint draws the whole picture, not only what scrolled in.
-    void redrawAll();
     // What scrolls in at the right, and what must be drawn again at the left
-    // (the card's corner and the first samples).
+    // (the card's corner, the first samples and the labels).
     QRegion scrolledIn(int shift) const;
+    // The right edge of the scale's labels, at the graph's left.
+    static constexpr int labelsRight = 38;
 
     WorkerCanvas canvas_;
     // The card and grid, which move only when the floor does; kept while painting.
@@ -64,7 +64,7 @@ private:
     int capacity_ = LevelHistory::monitorCapacity;
     bool compact_ = false;
 
-    // An opaque graph scrolls its kept picture by whole pixels as the history
+    // An opaque graph is scrolled on screen by whole pixels as the history
     // moves on and draws only what scrolled in. The traces are drawn
     // `shiftX_` (under half a pixel) off their exact place, so that what
     // scrolled and what is drawn new meet exactly; `originX_` (whole pixels
@@ -73,8 +73,6 @@ private:
     double shiftX_ = 0;
     long long originX_ = 0;
     long long newestIndex_ = 0;
-    int pendingScroll_ = 0;  // whole pixels, not yet applied to the kept picture
-    bool redrawAll_ = true;
 };
 
 }  // namespace hushnow

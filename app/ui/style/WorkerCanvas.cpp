@@ -6,9 +6,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace hushnow {
 namespace {
@@ -69,24 +67,6 @@ void WorkerCanvas::paintRegion(QWidget& widget, const QRegion& region,
     image_.setDevicePixelRatio(ratio);
     onWorker(pixels, [this, &region, &draw] { paintRects(region, draw); });
     copyOnto(widget, region);
-}
-
-bool WorkerCanvas::scroll(QWidget& widget, int shift, const QRegion& fresh, const QRegion& shown,
-                          const std::function<void(QPainter&, const QRect&)>& draw) {
-    const qreal ratio = widget.devicePixelRatioF();
-    const qreal pixelShift = shift * ratio;
-    if (image_.isNull() || image_.size() != pixelsOf(QSizeF(widget.size()), ratio) ||
-        image_.devicePixelRatio() != ratio || pixelShift != std::floor(pixelShift) || shift < 0)
-        return false;
-    const int dx = std::min(static_cast<int>(pixelShift), image_.width());
-    const auto rowBytes = static_cast<std::size_t>(image_.width() - dx) * 4;
-    for (int y = 0; y < image_.height(); ++y) {
-        uchar* row = image_.scanLine(y);
-        std::memmove(row, row + static_cast<std::ptrdiff_t>(dx) * 4, rowBytes);
-    }
-    onWorker(image_.size(), [this, &fresh, &draw] { paintRects(fresh, draw); });
-    copyOnto(widget, shown);
-    return true;
 }
 
 void WorkerCanvas::paintRects(const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw) {

@@ -35,18 +35,9 @@ public:
     // For a widget whose painting sets every pixel it covers (it starts by
     // filling with CompositionMode_Source): paints `draw` once for each
     // rectangle of `region`, clipped to it, on an image of the whole widget
-    // kept from one repaint to the next, and copies those rectangles onto
-    // `widget` in place of what was there.
+    // (kept, so that no image is made per repaint), and copies those
+    // rectangles onto `widget` in place of what was there.
     void paintRegion(QWidget& widget, const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);
-
-    // For a picture kept by paintRegion: moves it `shift` widget pixels to
-    // the left, paints `draw` once for each rectangle of `fresh`, clipped to
-    // it (what scrolled in), and copies the rectangles of `shown` onto
-    // `widget`. Does nothing and returns false when no picture of the
-    // widget's size is kept, or when the shift is not a whole number of
-    // image pixels; paint the widget whole with paintRegion then.
-    bool scroll(QWidget& widget, int shift, const QRegion& fresh, const QRegion& shown,
-                const std::function<void(QPainter&, const QRect&)>& draw);
 
 private:
     void paintRects(const QRegion& region, const std::function<void(QPainter&, const QRect&)>& draw);

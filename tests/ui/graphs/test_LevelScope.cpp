@@ -7,6 +7,7 @@
 #include "tests/ui/QtTestApplication.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -212,10 +213,23 @@ TEST(LevelScopeNewSamples, OnlyAHistoryMovedOnScrolls) {
     for (const Case& c : cases) EXPECT_EQ(M::newSamples(c.before, c.after), c.added) << c.what;
 }
 
-// On screen, an opaque graph scrolls its kept picture and paints only what
-// scrolled in: after a run of frames it must show exactly what a full
-// redraw shows, in both forms, with the unfiltered trace, a threshold that
-// moved, trigger runs and a history still filling.
+// Counts the pixels of the paint events a widget receives.
+struct PaintedArea : QObject {
+    long long largest = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            long long area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) area += 1LL * r.width() * r.height();
+            largest = std::max(largest, area);
+        }
+        return false;
+    }
+};
+
+// On screen, an opaque graph is scrolled and paints only what scrolled in:
+// after a run of frames it must show exactly what a full redraw shows, in
+// both forms, with the unfiltered trace, a threshold that moved, trigger runs
+// and a history still filling.
 TEST(LevelScopeScrolling, AfterScrollingThePictureIsWhatAFullRedrawShows) {
     test::ScratchSettings scratch;
     Settings& settings = *scratch.settings;
@@ -255,9 +269,16 @@ TEST(LevelScopeScrolling, AfterScrollingThePictureIsWhatAFullRedrawShows) {
             graph->setHistory(filling, 450);
             QCoreApplication::processEvents();
         }
+        PaintedArea painted;
+        graph->installEventFilter(&painted);
         for (int first = 1; first < 40; first += 1 + first % 2) {
             graph->setHistory(room(first, level, edit), 450);
             QCoreApplication::processEvents();
+        }
+        // A sample step of a pixel or more always scrolls; the compact
+        // graph's shorter steps sometimes move it by less, and draw it whole.
+        if (!c.compact) {
+            EXPECT_LT(painted.largest, c.size.width() * c.size.height() / 3) << c.what;
         }
         const QImage onScreen =
             window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
