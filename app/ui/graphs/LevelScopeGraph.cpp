@@ -37,16 +37,18 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
         return update();
     }
     // Every sample moved left by `added` steps: scroll what the window shows
-    // by whole pixels and carry the rest in the traces' offset.
+    // by the whole pixels and carry the rest in the traces' offset, so that
+    // a step shorter than a pixel draws only the newest samples until the
+    // steps add up to one.
     newestIndex_ += added;
     const double exact = shiftX_ + added * M::step(capacity_, width());
-    const long long whole = std::llround(exact);
+    const long long whole = static_cast<long long>(std::floor(exact));
     shiftX_ = exact - static_cast<double>(whole);
     originX_ += whole;
-    if (whole == 0 || whole >= width() / 2) return update();
+    if (whole >= width() / 2) return update();
     // The window system moves the pixels where it can (on the X server, with
     // no copy here); where it cannot, Qt marks the whole graph for a repaint.
-    scroll(static_cast<int>(-whole), 0);
+    if (whole > 0) scroll(static_cast<int>(-whole), 0);
     update(scrolledIn(static_cast<int>(whole)));
 }
 

@@ -275,11 +275,7 @@ TEST(LevelScopeScrolling, AfterScrollingThePictureIsWhatAFullRedrawShows) {
             graph->setHistory(room(first, level, edit), 450);
             QCoreApplication::processEvents();
         }
-        // A sample step of a pixel or more always scrolls; the compact
-        // graph's shorter steps sometimes move it by less, and draw it whole.
-        if (!c.compact) {
-            EXPECT_LT(painted.largest, c.size.width() * c.size.height() / 3) << c.what;
-        }
+        EXPECT_LT(painted.largest, c.size.width() * c.size.height() / 3) << c.what;
         const QImage onScreen =
             window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage redrawn = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
