@@ -31,7 +31,6 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
     history_ = std::move(history);
     capacity_ = capacity;
     if (added == 0 || !sameScale || !paintsUnderlay()) {
-        newestIndex_ = static_cast<long long>(history_.size());
         shiftX_ = 0;
         originX_ = 0;
         return update();
@@ -40,7 +39,6 @@ void LevelScopeGraph::setHistory(std::vector<LevelHistorySample> history, int ca
     // by the whole pixels and carry the rest in the traces' offset, so that
     // a step shorter than a pixel draws only the newest samples until the
     // steps add up to one.
-    newestIndex_ += added;
     const double exact = shiftX_ + added * M::step(capacity_, width());
     const long long whole = static_cast<long long>(std::floor(exact));
     shiftX_ = exact - static_cast<double>(whole);
@@ -157,9 +155,7 @@ void LevelScopeGraph::paintPicture(QPainter& p, QSizeF size, const QRectF& area)
                                          Theme::color(ThemeColor::secondary, pal, 0.18), origin);
         const std::vector<QPointF> detector = trace([](const LevelHistorySample& s) { return s.detectorDb; });
         GraphPainting::fillAreaUnder(p, detector, H, Theme::color(ThemeColor::green, pal, 0.35), origin);
-        QPen line(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5);
-        line.setJoinStyle(Qt::RoundJoin);
-        GraphPainting::strokePolylineFrom(p, detector, line, static_cast<std::size_t>(newestIndex_ - (n - 1) + first));
+        GraphPainting::strokeSegments(p, detector, QPen(Theme::color(ThemeColor::green, pal), compact_ ? 1 : 1.5));
 
         const double t = M::y(thresholdDb, floor, ceiling, H);
         std::vector<QPointF> over = detector;

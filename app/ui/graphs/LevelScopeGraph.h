@@ -66,13 +66,12 @@ private:
 
     // An opaque graph is scrolled on screen by whole pixels as the history
     // moves on and draws only what scrolled in. The traces are drawn
-    // `shiftX_` (under a pixel) to the right of their exact place, so that what
-    // scrolled and what is drawn new meet exactly; `originX_` (whole pixels
-    // scrolled) and `newestIndex_` (samples) keep the fill strips, line
-    // pieces and dashes in place on the scrolling picture.
+    // `shiftX_` (under a pixel) to the right of their exact place, so that
+    // what scrolled and what is drawn new meet exactly; `originX_` (whole
+    // pixels scrolled) keeps the fill strips and dashes in place on the
+    // scrolling picture.
     double shiftX_ = 0;
     long long originX_ = 0;
-    long long newestIndex_ = 0;
 };
 
 }  // namespace hushnow

@@ -99,9 +99,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
             fill.setColorAt(0, Theme::withOpacity(teal, 0.55));
             fill.setColorAt(1, Theme::withOpacity(teal, 0.05));
             GraphPainting::fillAreaUnder(p, points, H, fill);
-            QPen line(teal, 1.2);
-            line.setJoinStyle(Qt::RoundJoin);
-            GraphPainting::strokePolyline(p, points, line);
+            GraphPainting::strokeSegments(p, points, QPen(teal, 1.2));
         }
     }
 

@@ -96,19 +96,12 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points) {
     return kept;
 }
 
-namespace {
-
-constexpr std::size_t piece = 16;
-
-// `placed`: pieces at fixed places however short the line, for a picture
-// drawn in parts; otherwise a line of one piece or less is drawn whole.
-void strokeInPieces(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex,
-                    bool placed) {
+void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
     if (points.size() < 2) return;
-    constexpr std::size_t steps = piece - 1;
+    constexpr std::size_t piece = 16;
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine || (!placed && points.size() <= piece)) {
+    if (pen.widthF() <= 1 || pen.style() != Qt::SolidLine || points.size() <= piece) {
         painter.setPen(pen);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
@@ -117,24 +110,29 @@ void strokeInPieces(QPainter& painter, const std::vector<QPointF>& points, const
         round.setJoinStyle(Qt::RoundJoin);
         painter.setPen(round);
         // Neighbouring pieces share their end point, so the line stays whole.
-        for (std::size_t i = 0; i + 1 < points.size();) {
-            const std::size_t next = std::min(i + steps - (firstIndex + i) % steps, points.size() - 1);
+        for (std::size_t i = 0; i + 1 < points.size(); i += piece - 1) {
+            const std::size_t next = std::min(i + piece - 1, points.size() - 1);
             painter.drawPolyline(points.data() + i, static_cast<int>(next - i + 1));
-            i = next;
         }
     }
     painter.restore();
 }
 
-}  // namespace
-
-void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
-    strokeInPieces(painter, points, pen, 0, false);
-}
-
-void strokePolylineFrom(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen,
-                        std::size_t firstIndex) {
-    strokeInPieces(painter, points, pen, firstIndex, true);
+void strokeSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen) {
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || !pen.color().isValid() ||
+        pen.color().alpha() != 255)
+        return strokePolyline(painter, points, pen);
+    if (points.size() < 2) return;
+    std::vector<QLineF> segments;
+    segments.reserve(points.size() - 1);
+    for (std::size_t i = 1; i < points.size(); ++i) segments.emplace_back(points[i - 1], points[i]);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen square = pen;
+    square.setCapStyle(Qt::SquareCap);
+    painter.setPen(square);
+    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    painter.restore();
 }
 
 void strokeDashedSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, double dashOrigin) {

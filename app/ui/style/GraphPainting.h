@@ -48,10 +48,13 @@ std::vector<QPointF> withoutHorizontalRuns(const std::vector<QPointF>& points);
 // Qt's outline stroker, whose cost grows fast with the length of one path, so
 // they are drawn in short overlapping pieces joined with round caps.
 void strokePolyline(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen);
-// The same with the pieces placed where `firstIndex` + the point's index is a
-// multiple of the piece length, however short the line, so that part of a
-// line draws what the whole line draws there.
-void strokePolylineFrom(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen, std::size_t firstIndex);
+// Strokes a polyline one segment at a time, each with square caps, which
+// cover the joints. Qt rasterizes such segments directly, several times
+// faster than its outline stroker builds and fills joined pieces; for a thin
+// opaque line the picture is the same but at the tips of sharp spikes. Part
+// of a line draws what the whole line draws there. A translucent pen would
+// blend twice where segments meet, so it is stroked as strokePolyline does.
+void strokeSegments(QPainter& painter, const std::vector<QPointF>& points, const QPen& pen);
 // Strokes each segment of a polyline with a dashed pen, its dashes at fixed
 // places along x + `dashOrigin`: a horizontal line keeps one even pattern,
 // and part of a line draws what the whole line draws there.

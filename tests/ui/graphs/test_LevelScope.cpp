@@ -457,5 +457,45 @@ TEST(GraphPaintingAreas, StripsCoverWhatTheWholeAreaCovers) {
     }
 }
 
+// Segments with square caps must look like the joined line, and a
+// translucent line, whose segments would blend twice where they meet, must be
+// the joined line itself.
+TEST(GraphPaintingSegments, LookLikeTheJoinedLineAndLeaveTranslucentLinesJoined) {
+    std::vector<QPointF> spectrum;
+    for (int i = 0; i <= 116; ++i)
+        spectrum.emplace_back(i * 3.0, 70 + 40 * std::sin(i * 0.9) * std::sin(i * 0.07) + 8 * std::sin(i * 2.3));
+    struct Case {
+        const char* what;
+        QColor colour;
+        double width;
+        double meanLevels;  // the largest mean difference over the picture
+    };
+    for (const Case& c : {Case{"opaque, 1.2 wide", QColor(48, 176, 199), 1.2, 0.5},
+                          Case{"opaque, 1.5 wide", QColor(52, 199, 89), 1.5, 0.5},
+                          Case{"translucent", QColor(52, 199, 89, 120), 1.5, 0}}) {
+        auto paint = [&](bool segments) {
+            QImage image(360, 140, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QPen pen(c.colour, c.width);
+            if (segments)
+                GraphPainting::strokeSegments(p, spectrum, pen);
+            else
+                GraphPainting::strokePolyline(p, spectrum, pen);
+            return image;
+        };
+        const QImage joined = paint(false), segments = paint(true);
+        double sum = 0;
+        for (int y = 0; y < joined.height(); ++y)
+            for (int x = 0; x < joined.width(); ++x) {
+                const QColor a = joined.pixelColor(x, y), b = segments.pixelColor(x, y);
+                sum += std::max(
+                    {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            }
+        EXPECT_LE(sum / (joined.width() * joined.height()), c.meanLevels) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace hushnow
