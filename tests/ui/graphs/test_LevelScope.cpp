@@ -445,15 +445,7 @@ TEST(GraphPaintingAreas, StripsCoverWhatTheWholeAreaCovers) {
                 p.fillPath(GraphPainting::areaUnder(c.points, c.baseY), colour);
             return image;
         };
-        const QImage whole = paint(false), strips = paint(true);
-        int worst = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x) {
-                const QColor a = whole.pixelColor(x, y), b = strips.pixelColor(x, y);
-                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                  std::abs(a.blue() - b.blue())});
-            }
-        EXPECT_LE(worst, 1) << c.what;
+        EXPECT_LE(test::largestDifference(paint(false), paint(true)), 1) << c.what;
     }
 }
 
@@ -485,15 +477,7 @@ TEST(GraphPaintingSegments, LookLikeTheJoinedLineAndLeaveTranslucentLinesJoined)
                 GraphPainting::strokePolyline(p, spectrum, pen);
             return image;
         };
-        const QImage joined = paint(false), segments = paint(true);
-        double sum = 0;
-        for (int y = 0; y < joined.height(); ++y)
-            for (int x = 0; x < joined.width(); ++x) {
-                const QColor a = joined.pixelColor(x, y), b = segments.pixelColor(x, y);
-                sum += std::max(
-                    {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-            }
-        EXPECT_LE(sum / (joined.width() * joined.height()), c.meanLevels) << c.what;
+        EXPECT_LE(test::meanDifference(paint(false), paint(true)), c.meanLevels) << c.what;
     }
 }
 
