@@ -115,19 +115,19 @@ void LevelScopeGraph::paintPicture(QPainter& p, QSizeF size, const QRectF& area)
     const int n = static_cast<int>(history_.size());
 
     const QBrush underlay = paintsUnderlay() ? GraphPainting::underlay(*this) : QBrush();
-    backdrop_.paint(p, size,
-                    {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey()),
-                     static_cast<double>(underlay.color().rgba()), static_cast<double>(underlay.style())},
-                    [&](QPainter& b) {
-                        if (paintsUnderlay()) b.fillRect(QRectF(0, 0, W, H), underlay);
-                        b.setRenderHint(QPainter::Antialiasing);
-                        GraphPainting::background(b, QRectF(0, 0, W, H), pal);
-                        b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
-                        for (double g : M::gridValues(compact_, floor, ceiling)) {
-                            const double y = M::y(g, floor, ceiling, H);
-                            b.drawLine(QPointF(0, y), QPointF(W, y));
-                        }
-                    });
+    backdrop_.putUnder(p, size,
+                       {floor, compact_ ? 1.0 : 0.0, static_cast<double>(pal.cacheKey()),
+                        static_cast<double>(underlay.color().rgba()), static_cast<double>(underlay.style())},
+                       [&](QPainter& b) {
+                           if (paintsUnderlay()) b.fillRect(QRectF(0, 0, W, H), underlay);
+                           b.setRenderHint(QPainter::Antialiasing);
+                           GraphPainting::background(b, QRectF(0, 0, W, H), pal);
+                           b.setPen(QPen(Theme::color(ThemeColor::primary, pal, 0.07), 1));
+                           for (double g : M::gridValues(compact_, floor, ceiling)) {
+                               const double y = M::y(g, floor, ceiling, H);
+                               b.drawLine(QPointF(0, y), QPointF(W, y));
+                           }
+                       });
 
     if (n > 1) {
         // The samples that can show in `area`: a step and a line's width to

@@ -2,7 +2,7 @@
 
 #include "dsp/LevelHistory.h"
 
-#include "app/ui/graphs/GraphBackdrop.h"
+#include "app/ui/graphs/KeptLayer.h"
 #include "app/ui/graphs/KeptLabels.h"
 #include "app/ui/style/WorkerCanvas.h"
 
@@ -57,7 +57,7 @@ private:
 
     WorkerCanvas canvas_;
     // The card and grid, which move only when the floor does; kept while painting.
-    mutable GraphBackdrop backdrop_;
+    mutable KeptLayer backdrop_;
     mutable KeptLabels labels_;
     Settings& settings_;
     std::vector<LevelHistorySample> history_;

@@ -76,7 +76,7 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
                             static_cast<double>(underlay.style()),
                             weights_ ? 1.0 : 0.0};
     if (weights_) key.insert(key.end(), weights_->begin(), weights_->end());
-    backdrop_.paint(p, size, std::move(key), [&](QPainter& b) {
+    backdrop_.putUnder(p, size, std::move(key), [&](QPainter& b) {
         if (paintsUnderlay()) b.fillRect(QRectF(0, 0, W, H), underlay);
         b.setRenderHint(QPainter::Antialiasing);
         GraphPainting::background(b, QRectF(0, 0, W, H), pal);
@@ -103,13 +103,25 @@ void SpectrumGraph::paint(QPainter& p, QSizeF size) const {
         }
     }
 
+    // The profile or the filter's response, over the spectrum: it changes
+    // only with the weights or the filter, so it is kept too.
+    std::vector<double> curveKey{static_cast<double>(mode), static_cast<double>(pal.cacheKey())};
     if (mode == DetectionFilterMode::trained && weights_) {
-        QPen pen(accent, 2);
-        pen.setJoinStyle(Qt::RoundJoin);
-        pen.setCapStyle(Qt::RoundCap);
-        GraphPainting::strokePolyline(p, M::profileCurve(*weights_, W, H), pen);
+        curveKey.insert(curveKey.end(), weights_->begin(), weights_->end());
+        curve_.putOver(p, size, std::move(curveKey), [&](QPainter& c) {
+            c.setRenderHint(QPainter::Antialiasing);
+            QPen pen(accent, 2);
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            GraphPainting::strokePolyline(c, M::profileCurve(*weights_, W, H), pen);
+        });
     } else if (mode == DetectionFilterMode::voice || mode == DetectionFilterMode::custom) {
-        p.strokePath(GraphPainting::polyline(M::filterCurve(response_, W, H)), Theme::dashedPen(accent, 2, 4, 3));
+        const std::vector<QPointF> response = M::filterCurve(response_, W, H);
+        for (const QPointF& point : response) curveKey.push_back(point.y());
+        curve_.putOver(p, size, std::move(curveKey), [&](QPainter& c) {
+            c.setRenderHint(QPainter::Antialiasing);
+            c.strokePath(GraphPainting::polyline(response), Theme::dashedPen(accent, 2, 4, 3));
+        });
     }
 
     if (compact_) return;

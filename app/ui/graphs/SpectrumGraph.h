@@ -2,7 +2,7 @@
 
 #include "dsp/SpectrumFrame.h"
 
-#include "app/ui/graphs/GraphBackdrop.h"
+#include "app/ui/graphs/KeptLayer.h"
 #include "app/ui/graphs/KeptLabels.h"
 #include "app/ui/style/WorkerCanvas.h"
 
@@ -49,7 +49,9 @@ private:
     WorkerCanvas canvas_;
     // The card, the shading of what the detector hears and the decade lines,
     // which change only with the settings and weights; kept while painting.
-    mutable GraphBackdrop backdrop_;
+    mutable KeptLayer backdrop_;
+    // The trained profile or the filter's response, over the spectrum.
+    mutable KeptLayer curve_;
     mutable KeptLabels labels_;
     Settings& settings_;
     std::optional<SpectrumFrame> frame_;

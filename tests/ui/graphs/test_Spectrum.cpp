@@ -145,9 +145,10 @@ TEST(SpectrumDrawing, TheOverlayFollowsTheMode) {
     EXPECT_NE(draw(), off);
 }
 
-// The card, shading and decade lines are kept from frame to frame: after
-// every change they depend on, the graph must paint what a new graph paints.
-TEST(SpectrumDrawing, TheKeptShadingFollowsSettingsWeightsSizeAndPalette) {
+// The card, shading and decade lines under the spectrum and the profile or
+// filter curve over it are kept from frame to frame: after every change they
+// depend on, the graph must paint what a new graph paints.
+TEST(SpectrumDrawing, TheKeptLayersFollowSettingsWeightsResponseSizeAndPalette) {
     test::ScratchSettings scratch;
     Settings& settings = *scratch.settings;
     auto draw = [](const SpectrumGraph& graph, QSize size) {
@@ -157,8 +158,13 @@ TEST(SpectrumDrawing, TheKeptShadingFollowsSettingsWeightsSizeAndPalette) {
         graph.paint(p, QSizeF(size));
         return image;
     };
+    // A response that follows the high-pass corner, as the monitor's filter does.
+    SpectrumGraph::FilterResponse response = [&settings](double hz) {
+        return hz < settings.sidechainHighpassHz() ? -24.0 : 0.0;
+    };
     SpectrumGraph kept(settings);
     kept.setFrame(frameWith({{10, -30}, {100, -50}}));
+    kept.setFilterResponse(response);
     QSize size(300, 80);
     settings.setDetectionFilterMode(DetectionFilterMode::custom);
     draw(kept, size);
@@ -171,6 +177,13 @@ TEST(SpectrumDrawing, TheKeptShadingFollowsSettingsWeightsSizeAndPalette) {
     for (const Change& c :
          {Change{"high-pass", [&] { settings.setSidechainHighpassHz(400); }},
           Change{"low-pass", [&] { settings.setSidechainLowpassHz(2000); }},
+          Change{"response",
+                 [&] {
+                     response = [](double hz) { return hz > 5000 ? -30.0 : -6.0; };
+                     kept.setFilterResponse(response);
+                 }},
+          Change{"voice", [&] { settings.setDetectionFilterMode(DetectionFilterMode::voice); }},
+          Change{"high-pass again", [&] { settings.setSidechainHighpassHz(250); }},
           Change{"mode", [&] { settings.setDetectionFilterMode(DetectionFilterMode::trained); }},
           Change{"weights",
                  [&] {
@@ -192,6 +205,7 @@ TEST(SpectrumDrawing, TheKeptShadingFollowsSettingsWeightsSizeAndPalette) {
         fresh.setPalette(kept.palette());
         fresh.setFrame(frameWith({{10, -30}, {100, -50}}));
         fresh.setCombinedWeights(given);
+        fresh.setFilterResponse(response);
         EXPECT_EQ(draw(kept, size), draw(fresh, size)) << c.what;
     }
 }
