@@ -189,7 +189,19 @@ def main(program):
                     return window, found[0]
             return None
 
-        popover, switch = wait_for("the popover with its listening switch", popover_switch)
+        # The first launch opens the popover by itself, and on a loaded machine
+        # that can happen before the program's accessibility bridge is on the
+        # bus, so that its appearing is never told. Then the tray icon (at the
+        # top right) is clicked, which closes a popover already up or opens
+        # it: one of the clicks shows it while the bridge listens.
+        found = None
+        for attempt in range(6):
+            try:
+                found = wait_for("the popover with its listening switch", popover_switch, timeout=10)
+                break
+            except AssertionError:
+                subprocess.run(["xdotool", "mousemove", "1908", "14", "click", "1"], env=env, check=False)
+        popover, switch = found or wait_for("the popover with its listening switch", popover_switch)
 
         def status_line(prefix):
             labels = descendants(popover, lambda a: a.getRoleName() == "label" and plain(a.name).startswith(prefix))
