@@ -1,7 +1,10 @@
 #include "app/ui/controls/TextLabel.h"
 
+#include "app/ui/style/GraphPainting.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <limits>
@@ -104,6 +107,11 @@ void TextLabel::changeEvent(QEvent* event) {
     if (!applying_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)) applyColor();
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) applyReservedSize();
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) QPainter(this).fillRect(rect(), GraphPainting::underlay(*this));
+    QLabel::paintEvent(event);
 }
 
 }  // namespace hushnow

@@ -31,6 +31,10 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Marked Qt::WA_OpaquePaintEvent (a readout that changes at every
+    // refresh), the label paints what its parents show under it, so a new
+    // text repaints the label alone and not the containers behind it.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyColor();

@@ -108,6 +108,12 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
     reduction->addLayout(bar);
     row->addLayout(reduction);
 
+    // What changes at every refresh paints the window's plain background
+    // under itself, so its frames repaint it alone.
+    for (QWidget* live : std::initializer_list<QWidget*>{room_, status_, threshold_, distance_, peak_, meter_,
+                                                         reduction_, reductionText_})
+        live->setAttribute(Qt::WA_OpaquePaintEvent);
+
     toggle_->setAccessibleName(QStringLiteral("Listening"));
     row->addWidget(toggle_);
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
