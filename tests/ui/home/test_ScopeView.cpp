@@ -23,6 +23,7 @@
 #include "app/ui/sheets/SpectrumSheet.h"
 #include "dsp/Preset.h"
 #include "tests/support/FakeAudioDeviceService.h"
+#include "tests/support/ImageDifference.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 
@@ -374,6 +375,34 @@ TEST_F(ScopeViewTest, GraphsPaintingTheirUnderlayLookTheSameAsOverTheBackground)
             }
         // Blending the card over the background in one step or two rounds differently.
         EXPECT_LE(worst, 2) << "window " << window.name().toStdString();
+    }
+}
+
+// The status bar's readouts and meters paint the window's background under
+// themselves (so their refreshes repaint nothing behind them): the bar must
+// look as when its containers painted that background, in a light and a
+// dark palette, listening to a loud room.
+TEST_F(ScopeViewTest, TheStatusBarsLiveReadoutsOwnBackgroundIsTheWindows) {
+    show();
+    monitor->start();
+    hear(-12);
+    ScopeStatusBar& bar = *view->statusBar();
+    bar.refresh();
+    std::vector<QWidget*> live;
+    for (QWidget* w : bar.findChildren<QWidget*>())
+        if (w->testAttribute(Qt::WA_OpaquePaintEvent)) live.push_back(w);
+    ASSERT_GE(live.size(), 8U);
+    QPalette dark = view->palette();
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    for (const QPalette& palette : {view->palette(), dark}) {
+        view->setPalette(palette);
+        const QImage own = view->grab().toImage();
+        for (QWidget* w : live) w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const QImage behind = view->grab().toImage();
+        for (QWidget* w : live) w->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        ASSERT_EQ(own.size(), behind.size());
+        EXPECT_LE(test::largestDifference(own, behind), 2);
     }
 }
 
