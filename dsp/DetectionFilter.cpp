@@ -3,62 +3,60 @@
 #include "dsp/Butterworth.h"
 
 #include <algorithm>
-#include <array>
 
 namespace hushnow {
 
-void DetectionFilter::configure(DetectionFilterMode mode, double highpassHz, double lowpassHz, int sectionsPerSide,
-                                double sampleRate) {
-    mode_ = mode;
-    sampleRate_ = std::max(sampleRate, 8000.0);
-    sectionsPerSide_ = std::clamp(sectionsPerSide, 1, maxSectionsPerSide);
-
-    bool active = false;
+DetectionFilter::Design DetectionFilter::Design::make(DetectionFilterMode mode, double highpassHz, double lowpassHz,
+                                                      int sectionsPerSide, double sampleRate) {
+    Design d;
+    d.mode = mode;
+    d.sampleRate = std::max(sampleRate, 8000.0);
+    d.sectionsPerSide = std::clamp(sectionsPerSide, 1, maxSectionsPerSide);
     switch (mode) {
         case DetectionFilterMode::voice:
-            highpassHz_ = 300;
-            lowpassHz_ = 3500;
-            active = true;
+            d.highpassHz = 300;
+            d.lowpassHz = 3500;
+            d.active = true;
             break;
         case DetectionFilterMode::custom:
-            highpassHz_ = std::clamp(highpassHz, 20.0, 2000.0);
-            lowpassHz_ = std::clamp(lowpassHz, 500.0, 18000.0);
-            active = true;
+            d.highpassHz = std::clamp(highpassHz, lowestHighpassHz, highestHighpassHz);
+            d.lowpassHz = std::clamp(lowpassHz, lowestLowpassHz, highestLowpassHz);
+            d.active = true;
             break;
         case DetectionFilterMode::off:
         case DetectionFilterMode::trained:
-            highpassHz_ = 20;
-            lowpassHz_ = 20000;
+            d.highpassHz = 20;
+            d.lowpassHz = 20000;
             break;
     }
-
-    highpassCoefficients_.clear();
-    lowpassCoefficients_.clear();
-    for (double q : Butterworth::qValues(sectionsPerSide_)) {
-        highpassCoefficients_.push_back(BiquadCoefficients::highpass(highpassHz_, q, sampleRate_));
-        lowpassCoefficients_.push_back(BiquadCoefficients::lowpass(lowpassHz_, q, sampleRate_));
+    const auto qs = Butterworth::qValues(d.sectionsPerSide);
+    d.sectionCount = static_cast<int>(std::min(qs.size(), d.highpass.size()));
+    for (int i = 0; i < d.sectionCount; ++i) {
+        d.highpass[i] = BiquadCoefficients::highpass(d.highpassHz, qs[i], d.sampleRate);
+        d.lowpass[i] = BiquadCoefficients::lowpass(d.lowpassHz, qs[i], d.sampleRate);
     }
-
-    std::array<BiquadCoefficients, 2 * maxSectionsPerSide> all{};
-    auto end = std::copy(highpassCoefficients_.begin(), highpassCoefficients_.end(), all.begin());
-    end = std::copy(lowpassCoefficients_.begin(), lowpassCoefficients_.end(), end);
-    sections_.setCoefficients(std::span(all.begin(), end));
-    active_.store(active, std::memory_order_release);
+    return d;
 }
 
-void DetectionFilter::reset() { sections_.reset(); }
+double DetectionFilter::Design::responseDb(double atHz) const {
+    if (!active) return 0;
+    double sum = 0;
+    for (const auto& k : highpassCoefficients()) sum += k.responseDb(atHz, sampleRate);
+    for (const auto& k : lowpassCoefficients()) sum += k.responseDb(atHz, sampleRate);
+    return sum;
+}
+
+void DetectionFilter::adopt(const Design& design) {
+    design_ = design;
+    std::array<BiquadCoefficients, 2 * maxSectionsPerSide> all{};
+    auto end = std::copy(design.highpassCoefficients().begin(), design.highpassCoefficients().end(), all.begin());
+    end = std::copy(design.lowpassCoefficients().begin(), design.lowpassCoefficients().end(), end);
+    sections_.setCoefficients(std::span(all.begin(), end));
+}
 
 void DetectionFilter::process(float* samples, int count) {
-    if (!active_.load(std::memory_order_acquire)) return;
+    if (!design_.active) return;
     sections_.process(samples, count);
-}
-
-double DetectionFilter::responseDb(double atHz) const {
-    if (!isActive()) return 0;
-    double sum = 0;
-    for (const auto& k : highpassCoefficients_) sum += k.responseDb(atHz, sampleRate_);
-    for (const auto& k : lowpassCoefficients_) sum += k.responseDb(atHz, sampleRate_);
-    return sum;
 }
 
 double DetectionFilter::responseDb(double atHz, double highpassHz, double lowpassHz, int sectionsPerSide,

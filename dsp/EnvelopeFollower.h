@@ -2,16 +2,13 @@
 
 #include "dsp/DetectorMode.h"
 
-#include <atomic>
-
 namespace hushnow {
 
 // One-pole attack/release envelope follower in dBFS, peak or RMS.
 //
-// process and processLevel run on the audio thread while the main thread may
-// configure or reset. Every stored value is an atomic, so each is seen whole;
-// one block may run with a mix of old and new coefficients. A reset asked for
-// during a block takes effect at the start of the next one.
+// A plain processor, owned by one thread: whoever processes also configures
+// and resets it. Another thread hands it new coefficients as a whole Setup,
+// which the owner adopts between blocks.
 class EnvelopeFollower {
 public:
     struct Levels {
@@ -19,14 +16,39 @@ public:
         double peakDb;
     };
 
+    // The times and the coefficients they give at a rate. Built anywhere (it
+    // is a value); adopted by the follower's own thread.
+    struct Setup {
+        double sampleRate = 48000;
+        DetectorMode mode = DetectorMode::rms;
+        double attackMs = 20;
+        double releaseMs = 400;
+        double rmsWindowMs = 300;
+        // 0: the envelope follows its input instantly.
+        double attackCoeff = 0;
+        double releaseCoeff = 0;
+        double rmsWindowCoeff = 0;
+
+        // Sample rates at or below 1 count as 1 Hz; times at or below 0.01 ms
+        // as 0.01 ms.
+        static Setup make(double sampleRate, DetectorMode mode, double attackMs, double releaseMs,
+                          double rmsWindowMs);
+        friend bool operator==(const Setup&, const Setup&) = default;
+    };
+
     EnvelopeFollower() = default;  // coefficients 0: follows its input instantly
 
-    // Sample rates at or below 1 count as 1 Hz; times at or below 0.01 ms as
-    // 0.01 ms. Leaves the envelope where it is, so a change of attack or
-    // release mid-stream does not make the level jump.
-    void configure(double sampleRate, DetectorMode mode, double attackMs, double releaseMs, double rmsWindowMs);
+    // Takes new coefficients. Leaves the envelope where it is, so a change of
+    // attack or release mid-stream does not make the level jump.
+    void adopt(const Setup& setup) { setup_ = setup; }
+    void configure(double sampleRate, DetectorMode mode, double attackMs, double releaseMs, double rmsWindowMs) {
+        adopt(Setup::make(sampleRate, mode, attackMs, releaseMs, rmsWindowMs));
+    }
     // Brings the envelope back to silence; coefficients and times stay.
-    void reset();
+    void reset() {
+        envelope_ = 0;
+        meanSquare_ = 0;
+    }
 
     // Advances the envelope over `count` samples; returns the envelope after
     // the last one and the block's sample peak. With no samples: the current
@@ -39,34 +61,17 @@ public:
     // 20·log10(x), with x floored at 1e-7 (so never below −140).
     static double toDb(double x);
 
-    DetectorMode mode() const { return mode_.load(std::memory_order_relaxed); }
-    double attackMs() const { return attackMs_.load(std::memory_order_relaxed); }
-    double releaseMs() const { return releaseMs_.load(std::memory_order_relaxed); }
-    double rmsWindowMs() const { return rmsWindowMs_.load(std::memory_order_relaxed); }
-    double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+    const Setup& setup() const { return setup_; }
+    DetectorMode mode() const { return setup_.mode; }
+    double attackMs() const { return setup_.attackMs; }
+    double releaseMs() const { return setup_.releaseMs; }
+    double rmsWindowMs() const { return setup_.rmsWindowMs; }
+    double sampleRate() const { return setup_.sampleRate; }
 
 private:
-    struct State {
-        double envelope;
-        double meanSquare;
-    };
-    State takeState();  // applies a pending reset
-
-    std::atomic<double> sampleRate_{48000};
-    std::atomic<double> attackCoeff_{0};
-    std::atomic<double> releaseCoeff_{0};
-    std::atomic<double> envelope_{0};
-    std::atomic<double> rmsWindowCoeff_{0};
-    std::atomic<double> meanSquare_{0};
-    std::atomic<DetectorMode> mode_{DetectorMode::rms};
-    std::atomic<double> attackMs_{20};
-    std::atomic<double> releaseMs_{400};
-    std::atomic<double> rmsWindowMs_{300};
-    // Set by reset; the processing side clears its state when it sees it, so a
-    // reset in the middle of a block is not overwritten by that block's result.
-    std::atomic<bool> resetPending_{false};
-
-    static_assert(std::atomic<double>::is_always_lock_free);
+    Setup setup_;
+    double envelope_ = 0;
+    double meanSquare_ = 0;
 };
 
 }  // namespace hushnow

@@ -2,6 +2,8 @@
 
 #include "dsp/FftwPlanner.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -64,27 +66,42 @@ void bandPowers(const float* magnitudes, double binWidth, SpectrumAnalyzer::Band
 
 }  // namespace
 
+struct SpectrumAnalyzer::Fft {
+    float* windowed = nullptr;          // FFTW-aligned, fftSize
+    fftwf_complex* spectrum = nullptr;  // FFTW-aligned, binCount + 1
+    fftwf_plan plan = nullptr;
+
+    Fft() {
+        std::lock_guard planner(fftwPlannerMutex());
+        windowed = fftwf_alloc_real(fftSize);
+        spectrum = fftwf_alloc_complex(binCount + 1);
+        if (windowed && spectrum) {
+            std::fill_n(windowed, fftSize, 0.0f);
+            plan = fftwf_plan_dft_r2c_1d(fftSize, windowed, spectrum, FFTW_ESTIMATE);
+        }
+    }
+    ~Fft() {
+        std::lock_guard planner(fftwPlannerMutex());
+        if (plan) fftwf_destroy_plan(plan);
+        fftwf_free(spectrum);
+        fftwf_free(windowed);
+    }
+    Fft(const Fft&) = delete;
+    Fft& operator=(const Fft&) = delete;
+};
+
 SpectrumAnalyzer::SpectrumAnalyzer()
-    : window_(fftSize), magnitudes_(binCount), ring_(std::make_unique<std::atomic<float>[]>(ringSize)) {
+    : window_(fftSize),
+      fft_(std::make_unique<Fft>()),
+      magnitudes_(binCount),
+      ring_(std::make_unique<std::atomic<float>[]>(ringSize)) {
     for (int i = 0; i < ringSize; ++i) ring_[i].store(0.0f, std::memory_order_relaxed);
     for (int n = 0; n < fftSize; ++n)
         window_[n] = float(windowScale * (1 - std::cos(2 * std::numbers::pi * n / fftSize)));
 
-    std::lock_guard planner(fftwPlannerMutex());
-    windowed_ = fftwf_alloc_real(fftSize);
-    spectrum_ = fftwf_alloc_complex(binCount + 1);
-    if (windowed_ && spectrum_) {
-        std::fill_n(windowed_, fftSize, 0.0f);
-        plan_ = fftwf_plan_dft_r2c_1d(fftSize, windowed_, spectrum_, FFTW_ESTIMATE);
-    }
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer() {
-    std::lock_guard planner(fftwPlannerMutex());
-    if (plan_) fftwf_destroy_plan(plan_);
-    fftwf_free(spectrum_);
-    fftwf_free(windowed_);
-}
+SpectrumAnalyzer::~SpectrumAnalyzer() = default;
 
 void SpectrumAnalyzer::append(const float* samples, int count) {
     if (!isEnabled() || count <= 0) return;
@@ -108,6 +125,7 @@ void SpectrumAnalyzer::append(const float* samples, int count) {
 }
 
 bool SpectrumAnalyzer::copyLatestWindow() {
+    float* windowed = fft_->windowed;
     constexpr int attempts = 4;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const std::uint64_t end = written_.load(std::memory_order_acquire);
@@ -115,9 +133,9 @@ bool SpectrumAnalyzer::copyLatestWindow() {
         // Before the ring has a whole window the older part is still silence.
         const std::uint64_t start = end >= fftSize ? end - fftSize : 0;
         const int missing = static_cast<int>(fftSize - (end - start));
-        std::fill_n(windowed_, missing, 0.0f);
+        std::fill_n(windowed, missing, 0.0f);
         for (std::uint64_t k = start; k < end; ++k)
-            windowed_[missing + static_cast<int>(k - start)] = ring_[k % ringSize].load(std::memory_order_acquire);
+            windowed[missing + static_cast<int>(k - start)] = ring_[k % ringSize].load(std::memory_order_acquire);
         // The writer overwrites slot k % ringSize when it writes sample
         // k + ringSize; the window is whole unless it got past start + ringSize.
         if (writing_.load(std::memory_order_relaxed) <= start + ringSize) return true;
@@ -126,19 +144,21 @@ bool SpectrumAnalyzer::copyLatestWindow() {
 }
 
 bool SpectrumAnalyzer::transform() {
-    if (!plan_ || !copyLatestWindow()) return false;
+    if (!fft_->plan || !copyLatestWindow()) return false;
 
-    for (int n = 0; n < fftSize; ++n) windowed_[n] *= window_[n];
-    fftwf_execute_dft_r2c(plan_, windowed_, spectrum_);
+    float* windowed = fft_->windowed;
+    const fftwf_complex* spectrum = fft_->spectrum;
+    for (int n = 0; n < fftSize; ++n) windowed[n] *= window_[n];
+    fftwf_execute_dft_r2c(fft_->plan, windowed, fft_->spectrum);
 
     // Bin 0 carries the DC term and the Nyquist term together, as one complex
     // value (DC real, Nyquist imaginary); both are real for a real input.
-    const float dc = spectrum_[0][0];
-    const float nyquist = spectrum_[binCount][0];
+    const float dc = spectrum[0][0];
+    const float nyquist = spectrum[binCount][0];
     magnitudes_[0] = std::sqrt(dc * dc + nyquist * nyquist) * magnitudeScale;
     for (int k = 1; k < binCount; ++k) {
-        const float re = spectrum_[k][0];
-        const float im = spectrum_[k][1];
+        const float re = spectrum[k][0];
+        const float im = spectrum[k][1];
         magnitudes_[k] = std::sqrt(re * re + im * im) * magnitudeScale;
     }
     return true;

@@ -3,8 +3,6 @@
 #include "dsp/DetectionBands.h"
 #include "dsp/SpectrumFrame.h"
 
-#include <fftw3.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -62,9 +60,10 @@ private:
     bool copyLatestWindow();  // into windowed_; false when nothing is there or it kept being overwritten
 
     std::vector<float> window_;
-    float* windowed_ = nullptr;          // FFTW-aligned, fftSize
-    fftwf_complex* spectrum_ = nullptr;  // FFTW-aligned, binCount + 1
-    fftwf_plan plan_ = nullptr;
+    // The transform's aligned work areas and plan; FFTW stays inside the
+    // analyser's own source.
+    struct Fft;
+    std::unique_ptr<Fft> fft_;
     std::vector<float> magnitudes_;
 
     // Each sample is an atomic (relaxed; plain loads and stores on the

@@ -3,6 +3,7 @@
 #include "app/audio/AudioMonitor.h"
 
 #include "app/audio/AudioOutput.h"
+#include "app/audio/DetectorSettingsReader.h"
 #include "app/platform/AudioPlatform.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
@@ -34,6 +35,7 @@ AudioMonitor::AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> en
       devices_(devices),
       clock_(clock),
       profiles_(makeProfileStore(profilesFolder)),
+      trainer_(new ProfileTrainer(*this)),
       peakHoldStamp_(-std::numeric_limits<double>::infinity()),
       engine_(std::move(engine)) {
     assert(engine_);
@@ -43,9 +45,7 @@ AudioMonitor::AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> en
     uiTimer_.setTimerType(Qt::PreciseTimer);
     uiTimer_.setInterval(publishingIntervalMs);
     connect(&uiTimer_, &QTimer::timeout, this, &AudioMonitor::pump);
-    trainingTimer_.setTimerType(Qt::PreciseTimer);
-    trainingTimer_.setInterval(trainingIntervalMs);
-    connect(&trainingTimer_, &QTimer::timeout, this, &AudioMonitor::advanceTrainingClock);
+    connect(trainer_, &ProfileTrainer::isTrainingChanged, this, &AudioMonitor::changed);
 
     engine_->setFailureHandler(this, [this](const std::string& reason) { onCaptureFailure(reason); });
     installSubscriptions();
@@ -53,7 +53,6 @@ AudioMonitor::AudioMonitor(Settings& settings, std::unique_ptr<CaptureEngine> en
 
 AudioMonitor::~AudioMonitor() {
     uiTimer_.stop();
-    trainingTimer_.stop();
     if (output_) output_->setPassingThrough(false);
     engine_->removeTap();
     engine_->stop();
@@ -64,24 +63,12 @@ AudioMonitor::~AudioMonitor() {
 void AudioMonitor::installSubscriptions() {
     Settings* s = &settings_;
 
-    connect(s, &Settings::modeChanged, this, [this] { reconfigureFollower(); });
-    connect(s, &Settings::attackMsChanged, this, [this] { reconfigureFollower(); });
-    connect(s, &Settings::releaseMsChanged, this, [this] { reconfigureFollower(); });
-    connect(s, &Settings::rmsWindowMsChanged, this, [this] { reconfigureFollower(); });
-
-    // Everything the capture thread reads of the settings for every buffer
-    // goes to it as one record.
-    for (auto changed : {&Settings::thresholdDbChanged, &Settings::ratioChanged, &Settings::kneeDbChanged,
-                         &Settings::makeupGainDbChanged})
-        connect(s, changed, this, [this] { detectorParametersChanged(); });
-    connect(s, &Settings::autoMakeupChanged, this, [this] { detectorParametersChanged(); });
-    connect(s, &Settings::processAudioChanged, this, [this] { detectorParametersChanged(); });
-    connect(s, &Settings::inputChannelChanged, this, [this] { detectorParametersChanged(); });
-
-    connect(s, &Settings::detectionFilterModeChanged, this, [this] { reconfigureFilter(); });
-    connect(s, &Settings::sidechainHighpassHzChanged, this, [this] { reconfigureFilter(); });
-    connect(s, &Settings::sidechainLowpassHzChanged, this, [this] { reconfigureFilter(); });
-    connect(s, &Settings::sidechainSlopeChanged, this, [this] { reconfigureFilter(); });
+    // Every detector setting, and the enabled profiles, reach the capture
+    // thread through one door: a new setup, built once the change is over.
+    DetectorSettingsReader::subscribe(settings_, this, [this] { detectorSettingsChanged(); });
+    connect(profiles_.get(), &ProfileStore::profilesChanged, this, [this] { detectorSettingsChanged(); });
+    connect(profiles_.get(), &ProfileStore::profilesChanged, this, &AudioMonitor::changed);
+    flushDetectorSetup();
 
     connect(s, &Settings::processAudioChanged, this, [this](bool on) {
         if (!status_.isRunning()) return;
@@ -97,17 +84,6 @@ void AudioMonitor::installSubscriptions() {
     connect(s, &Settings::outputDeviceUIDChanged, this, [this](const std::optional<QString>& uid) {
         if (settings_.processAudio() && output_) output_->selectOutputDevice(uid);
     });
-
-    publishActiveWeights(profiles_->profiles());
-    connect(profiles_.get(), &ProfileStore::profilesChanged, this,
-            [this](const std::vector<TrainedProfile>& list) { publishActiveWeights(list); });
-    connect(profiles_.get(), &ProfileStore::profilesChanged, this, &AudioMonitor::changed);
-
-    reconfigureFilter();
-    reconfigureWeighting(currentSampleRate());
-
-    connect(s, &Settings::inputChannelChanged, this, [this] { path_.follower().reset(); });
-    connect(s, &Settings::weightingChanged, this, [this] { reconfigureWeighting(currentSampleRate()); });
     connect(s, &Settings::inputDeviceUIDChanged, this, [this] {
         if (!status_.isRunning()) return;
         stop();
@@ -115,33 +91,22 @@ void AudioMonitor::installSubscriptions() {
     });
 }
 
-void AudioMonitor::publishActiveWeights(const std::vector<TrainedProfile>& profiles) {
-    auto weights = std::make_unique<WeightList>();
-    for (const TrainedProfile& profile : profiles)
-        if (profile.isEnabled) weights->push_back(profile.weights);
-    path_.setWeights(std::move(weights));
-}
-
-void AudioMonitor::detectorParametersChanged() {
+void AudioMonitor::detectorSettingsChanged() {
     // A preset changes several settings in one go: they reach the capture
     // thread together once the change is over (or at the next start or tick).
-    if (parametersPending_) return;
-    parametersPending_ = true;
-    QMetaObject::invokeMethod(this, &AudioMonitor::flushDetectorParameters, Qt::QueuedConnection);
+    if (setupPending_) return;
+    setupPending_ = true;
+    QMetaObject::invokeMethod(this, &AudioMonitor::flushDetectorSetup, Qt::QueuedConnection);
 }
 
-void AudioMonitor::flushDetectorParameters() {
-    parametersPending_ = false;
-    DetectorParameters p;
-    p.processAudio = settings_.processAudio();
-    p.filterMode = settings_.detectionFilterMode();
-    p.inputChannel = settings_.inputChannel();
-    p.weighted = settings_.weighting() == LevelWeighting::aWeighted;
-    p.thresholdDb = settings_.thresholdDb();
-    p.ratio = settings_.ratio();
-    p.kneeDb = settings_.kneeDb();
-    p.makeupDb = settings_.autoMakeup() ? settings_.automaticMakeupDb() : settings_.makeupGainDb();
-    path_.setParameters(p);
+void AudioMonitor::flushDetectorSetup() { publishDetectorSetup(currentSampleRate()); }
+
+void AudioMonitor::publishDetectorSetup(double sampleRate) {
+    setupPending_ = false;
+    DetectorSettings::WeightList weights;
+    for (const TrainedProfile& profile : profiles_->profiles())
+        if (profile.isEnabled) weights.push_back(profile.weights);
+    path_.publish(DetectorSetup::make(DetectorSettingsReader::read(settings_, std::move(weights)), sampleRate));
 }
 
 void AudioMonitor::waitForCaptureThreadToLeaveBuffer() const {

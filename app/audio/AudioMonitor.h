@@ -1,23 +1,20 @@
 #pragma once
 
 #include "app/audio/AudioOutput.h"
-#include "app/audio/DetectionPath.h"
 #include "app/audio/LevelSnapshot.h"
 #include "app/audio/MonitorStatus.h"
-#include "app/platform/AudioBufferView.h"
+#include "app/audio/ProfileTrainer.h"
 #include "app/platform/AudioDeviceService.h"
-#include "app/platform/AudioFormat.h"
 #include "app/platform/CaptureEngine.h"
 #include "app/platform/Clock.h"
 #include "app/platform/MicrophonePermission.h"
-#include "dsp/BiquadCascade.h"
-#include "dsp/DetectionBands.h"
-#include "dsp/DetectionFilter.h"
-#include "dsp/DetectionFilterMode.h"
-#include "dsp/EnvelopeFollower.h"
 #include "dsp/LevelHistory.h"
 #include "dsp/SpectrumAnalyzer.h"
 #include "dsp/TrainedProfile.h"
+#include "engine/AudioBufferView.h"
+#include "engine/AudioFormat.h"
+#include "engine/DetectionPath.h"
+#include "engine/DetectorSetup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,14 +41,16 @@ class Settings;
 // every captured buffer into envelope, raw envelope and peak (the detection
 // path, on the capture thread), publishes them 30 times a second with the
 // trigger and the level history (main thread), starts and stops listening,
-// keeps the detector in line with the settings, and learns trained profiles.
+// and keeps the detector in line with the settings; its trainer learns
+// trained profiles.
 //
 // Everything is called on the main thread except process(), which the
 // capture engine's tap calls on the capture thread (real-time). The capture
-// thread's work is the DetectionPath's; the monitor hands it its parameters
-// as one record and takes its levels at every tick. The two sides share
-// nothing but atomics and whole-swapped immutable objects: nothing the
-// capture thread does can wait for the main thread.
+// thread's work is the DetectionPath's; the monitor hands it one DetectorSetup
+// whenever a detector setting, the profiles or the rate change, and takes its
+// levels at every tick. The two sides share nothing but atomics, single-
+// producer single-consumer rings and whole-swapped immutable objects: nothing
+// the capture thread does can wait for the main thread.
 class AudioMonitor : public QObject {
     Q_OBJECT
 
@@ -62,8 +61,6 @@ public:
     static constexpr int requestedBufferFrames = 512;
     static constexpr int chunkFrames = DetectionPath::chunkFrames;
     static constexpr int publishingIntervalMs = 33;  // 1/30 s, as closely as the timer counts
-    static constexpr int trainingIntervalMs = 100;
-    static constexpr double captureLimitSeconds = 20;
     static constexpr double fallbackSampleRate = 48000;
 
     // The program's monitor: the shared settings, the sound server's
@@ -85,13 +82,14 @@ public:
     // --- Published state (main thread) ---
     const MonitorStatus& status() const { return status_; }
     bool isTriggered() const { return isTriggered_; }
-    bool isTraining() const { return isTraining_; }
     // The last published tick.
     const LevelSnapshot& snapshot() const { return snapshot_; }
     const LevelHistory& history() const { return history_; }
     // The display analyser; it answers while at least one spectrum client is open.
     SpectrumAnalyzer& spectrum() { return spectrum_; }
     ProfileStore& profiles() { return *profiles_; }
+    ProfileTrainer& trainer() { return *trainer_; }
+    const ProfileTrainer& trainer() const { return *trainer_; }
     Settings& settings() { return settings_; }
 
     // --- Wiring by the application shell ---
@@ -121,29 +119,6 @@ public:
     // One publishing tick. Main thread; the timer calls it 30 times a second.
     void pump();
 
-    // --- Training ---
-    // Learns the room (or, while recording, the sound) from one display frame.
-    void observeForTraining();
-    void startTraining();
-    // Ends the recording; the new profile (already in the store) when the
-    // sound stood out from the room.
-    std::optional<TrainedProfile> finishTraining(const std::string& name);
-    void cancelTraining();
-    // One tick of the training clock (the timer calls it every 0.1 s).
-    void advanceTrainingClock();
-
-    double trainingSeconds() const { return trainingSeconds_; }
-    // The band powers of the latest frame while recording; empty otherwise.
-    const std::vector<double>& trainingBands() const { return trainingBands_; }
-    int backgroundCount() const { return backgroundCount_; }
-    int targetCount() const { return targetCount_; }
-    const std::array<double, DetectionBands::count>& backgroundAccumulator() const { return backgroundAccumulator_; }
-    const std::array<double, DetectionBands::count>& targetAccumulator() const { return targetAccumulator_; }
-    bool isCapturingAudio() const { return isCapturingAudio_.load(std::memory_order_acquire); }
-    double captureSampleRate() const { return captureSampleRate_; }
-    // Samples captured for the recording so far.
-    std::size_t capturedFrames() const;
-
     // --- Read by diagnostics and views ---
     int lastBufferFrames() const { return lastBufferFrames_.load(std::memory_order_relaxed); }
     int callbacksPerSecond() const { return callbacksPerSecond_.load(std::memory_order_relaxed); }
@@ -154,28 +129,23 @@ public:
     int inputChannels() const;
 
     // --- Detector state, for views and tests ---
-    const EnvelopeFollower& follower() const { return path_.follower(); }
-    const EnvelopeFollower& rawFollower() const { return path_.rawFollower(); }
-    const DetectionFilter& detectionFilter() const { return path_.detectionFilter(); }
-    bool isDetectorSpectrumEnabled() const { return path_.detectorSpectrum().isEnabled(); }
-    bool weightingIsActive() const { return path_.parameters().weighted; }
-    std::span<const BiquadCoefficients> weightingCoefficients() const { return path_.weightingCoefficients(); }
-    const WeightList& activeWeights() const { return path_.weights(); }
+    // The setup last handed to the capture thread.
+    const DetectorSetup& detectorSetup() const { return path_.setup(); }
+    const DetectionFilter::Design& detectionFilter() const { return path_.setup().filter; }
+    const WeightList& activeWeights() const { return path_.setup().weights; }
     // The pass-through stage's smoothed linear gain.
     float appliedGain() const { return path_.appliedGain(); }
     // The capture thread's half, for tests and tools.
     const DetectionPath& detectionPath() const { return path_; }
-    // Hands the detector settings changed since the last call to the capture
-    // thread as one record (done by itself once the current event is over,
-    // and at every start and tick).
-    void flushDetectorParameters();
+    // Hands the detector a setup built from the settings as they are now
+    // (done by itself once the current event is over, and at every start
+    // and tick).
+    void flushDetectorSetup();
     bool isUITimerActive() const { return uiTimer_.isActive(); }
-    bool isTrainingTimerActive() const { return trainingTimer_.isActive(); }
 
 signals:
     void statusChanged(const hushnow::MonitorStatus& status);
     void isTriggeredChanged(bool isTriggered);
-    void isTrainingChanged(bool isTraining);
     // Any published property changed, or the profile list did.
     void changed();
     // A publishing tick is done: snapshot(), history() and isTriggered() hold it.
@@ -185,24 +155,19 @@ private:
     void installSubscriptions();
 
     // Capture thread.
-    void heard(const float* mono, int count) noexcept;  // the display analyser and the training capture
-    void captureForTraining(const float* mono, int count) noexcept;
     void countCallback();
     // Main thread: returns once the capture thread is outside the buffer it
     // was in when called (at once when it was in none).
     void waitForCaptureThreadToLeaveBuffer() const;
-    // Main thread: the detector settings have changed.
-    void detectorParametersChanged();
+    // Main thread: a detector setting or the profiles changed.
+    void detectorSettingsChanged();
+    void publishDetectorSetup(double sampleRate);
 
     // Publishing (main thread).
     void startUITimer();
     void setIsTriggered(bool value);
 
     // Lifecycle (main thread).
-    void reconfigureFollower();
-    void reconfigureFilter();
-    void configureFilter(double sampleRate);
-    void reconfigureWeighting(double sampleRate);
     void startEngine();
     void applyInputDevice();
     void requestSmallBuffers();
@@ -211,12 +176,6 @@ private:
     void onPermissionAnswer(bool granted);
     void onCaptureFailure(const std::string& reason);
     void setStatus(MonitorStatus status);
-    void publishActiveWeights(const std::vector<TrainedProfile>& profiles);
-
-    // Training (main thread).
-    void setIsTraining(bool value);
-    void stopCapture();  // lowers the flag; the capture is the main thread's afterwards
-    std::optional<std::string> writeCapture(const TrainedProfile& profile);
 
     // Services.
     Settings& settings_;
@@ -231,10 +190,11 @@ private:
 
     // The capture thread's work, configured from the main thread.
     DetectionPath path_;
-    bool parametersPending_ = false;  // a flush is queued
+    bool setupPending_ = false;  // a flush is queued
     SpectrumAnalyzer spectrum_;
     LevelHistory history_{LevelHistory::monitorCapacity};
     std::unique_ptr<ProfileStore> profiles_;
+    ProfileTrainer* trainer_;  // a child
     QPointer<AudioOutput> output_;
     std::atomic<AudioOutput*> passthroughOutput_{nullptr};  // what the capture thread sees of output_
 
@@ -247,7 +207,7 @@ private:
     std::atomic<bool> bufferSizeUnknown_{true};  // the first buffer after a start counts as a new size
     std::atomic<int> callbacksPerSecond_{0};
     std::atomic<double> runningSampleRate_{0};  // the capture rate while running, else 0
-    // Odd while process() runs; setOutput() and the end of a recording wait on it.
+    // Odd while process() runs; setOutput() waits on it.
     std::atomic<std::uint64_t> processEpoch_{0};
 
     // Lifecycle and publishing (main thread).
@@ -261,26 +221,6 @@ private:
     AudioFormat runningFormat_;          // the format the engine was started with
     bool inputDeviceWasChosen_ = false;  // the engine was pointed at a device other than the default
 
-    // Training (main thread).
-    std::array<double, DetectionBands::count> backgroundAccumulator_{};
-    std::array<double, DetectionBands::count> targetAccumulator_{};
-    int backgroundCount_ = 0;
-    int targetCount_ = 0;
-    bool isTraining_ = false;
-    double trainingSeconds_ = 0;
-    std::vector<double> trainingBands_;
-    QTimer trainingTimer_;
-
-    // The recording's samples. The main thread sizes the list before raising
-    // isCapturingAudio_; the capture thread writes past capturedFill_ and then
-    // advances it, only while the flag is up; the main thread lowers the flag
-    // and waits for the capture thread to leave its buffer before it touches
-    // the samples again.
-    std::atomic<bool> isCapturingAudio_{false};
-    std::atomic<std::size_t> capturedFill_{0};
-    std::vector<float> trainingAudio_;
-    std::size_t captureLimitFrames_ = 0;
-    double captureSampleRate_ = fallbackSampleRate;
 
     // Last, so it goes first: once it is gone nothing calls process().
     std::unique_ptr<CaptureEngine> engine_;

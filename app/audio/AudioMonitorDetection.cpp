@@ -1,12 +1,11 @@
 // The capture thread's side of the monitor: every buffer goes through the
-// detection path, and its mono mix to the display analyser and the training
-// capture. Nothing here allocates, locks or waits.
+// detection path, which leaves its mono mix in the display analyser and the
+// training capture. Nothing here allocates, locks or waits.
 #include "app/audio/AudioMonitor.h"
 
 #include "app/audio/AudioOutput.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace hushnow {
 namespace {
@@ -33,6 +32,10 @@ void AudioMonitor::process(const AudioBufferView& buffer) {
     const InsideBuffer inside(processEpoch_);
     const int n = buffer.frameCount;
 
+    // Sequentially consistent with setOutput(): the epoch went odd before this
+    // load, and setOutput() stores the new engine before it reads the epoch,
+    // so either this buffer already sees the new engine or setOutput() sees the
+    // buffer under way and waits for it to end before the old one may go.
     AudioOutput* output = passthroughOutput_.load(std::memory_order_seq_cst);
     PassthroughRing* ring = output && output->isPassingThrough() ? &output->ring() : nullptr;
 
@@ -44,28 +47,8 @@ void AudioMonitor::process(const AudioBufferView& buffer) {
         lastBufferFrames_.store(n, std::memory_order_relaxed);
     }
 
-    const DetectionPath::MonoTap tap{
-        [](void* self, const float* mono, int count) noexcept { static_cast<AudioMonitor*>(self)->heard(mono, count); },
-        this};
-    path_.process(buffer, ring, tap);
+    path_.process(buffer, DetectionPath::Outputs{ring, &spectrum_, &trainer_->capture()});
     countCallback();
-}
-
-void AudioMonitor::heard(const float* mono, int count) noexcept {
-    spectrum_.append(mono, count);
-    captureForTraining(mono, count);
-}
-
-void AudioMonitor::captureForTraining(const float* mono, int count) noexcept {
-    if (!isCapturingAudio_.load(std::memory_order_acquire)) return;
-    // The whole block, as far as the room sized at start allows: the list
-    // never grows here, which would allocate on the capture thread.
-    const std::size_t fill = capturedFill_.load(std::memory_order_relaxed);
-    if (fill >= captureLimitFrames_) return;
-    const std::size_t room = trainingAudio_.size() - fill;
-    const std::size_t take = std::min(static_cast<std::size_t>(count), room);
-    std::memcpy(trainingAudio_.data() + fill, mono, take * sizeof(float));
-    capturedFill_.store(fill + take, std::memory_order_release);
 }
 
 void AudioMonitor::countCallback() {

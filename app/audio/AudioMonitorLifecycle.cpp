@@ -7,7 +7,6 @@
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Diagnostics.h"
 #include "app/settings/Settings.h"
-#include "dsp/AWeighting.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,30 +24,6 @@ double AudioMonitor::currentSampleRate() const {
 }
 
 int AudioMonitor::inputChannels() const { return engine_->isRunning() ? runningFormat_.channelCount : 0; }
-
-void AudioMonitor::reconfigureFollower() {
-    const double rate = currentSampleRate();
-    for (EnvelopeFollower* f : {&path_.follower(), &path_.rawFollower()})
-        f->configure(rate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(), settings_.rmsWindowMs());
-}
-
-void AudioMonitor::reconfigureFilter() {
-    path_.detectorSpectrum().setEnabled(settings_.detectionFilterMode() == DetectionFilterMode::trained);
-    configureFilter(currentSampleRate());
-    detectorParametersChanged();
-}
-
-void AudioMonitor::configureFilter(double sampleRate) {
-    const int sectionsPerSide = DetectionFilter::sectionsPerSideForSlope(settings_.sidechainSlope());
-    path_.detectionFilter().configure(settings_.detectionFilterMode(), settings_.sidechainHighpassHz(),
-                                      settings_.sidechainLowpassHz(), sectionsPerSide, sampleRate);
-}
-
-void AudioMonitor::reconfigureWeighting(double sampleRate) {
-    path_.weighting().setCoefficientsAndReset(AWeighting::sections(sampleRate));
-    // Seen at once by the views; the capture thread gets it with the record.
-    flushDetectorParameters();
-}
 
 void AudioMonitor::setStatus(MonitorStatus status) {
     if (status_ == status) return;
@@ -99,7 +74,6 @@ void AudioMonitor::startEngine() {
     // already succeeded changes nothing.
     if (status_.isRunning()) return;
 
-    flushDetectorParameters();
     applyInputDevice();
     if (settings_.processAudio()) requestSmallBuffers();
 
@@ -115,15 +89,11 @@ void AudioMonitor::startEngine() {
         return;
     }
 
-    path_.prepare(format, DetectionPath::defaultMaxFrames);
+    path_.prepare(DetectionPath::defaultMaxFrames);
     path_.reset();
-    for (EnvelopeFollower* f : {&path_.follower(), &path_.rawFollower()})
-        f->configure(format.sampleRate, settings_.mode(), settings_.attackMs(), settings_.releaseMs(),
-                     settings_.rmsWindowMs());
-    configureFilter(format.sampleRate);
     // At the rate the engine is about to run at: it is not running yet, so
     // the current rate would still be the fallback.
-    reconfigureWeighting(format.sampleRate);
+    publishDetectorSetup(format.sampleRate);
     history_.clear();
 
     engine_->removeTap();

@@ -19,7 +19,7 @@ void AudioMonitor::startUITimer() {
 }
 
 void AudioMonitor::pump() {
-    flushDetectorParameters();
+    if (setupPending_) flushDetectorSetup();
     const PendingLevels::Levels levels = path_.pending().take();
     LevelSnapshot s;
     s.envelopeDb = levels.envelopeDb;

@@ -1,7 +1,7 @@
 #include "app/audio/AudioOutput.h"
 
 #include "app/audio/AudioDevices.h"
-#include "app/audio/FlushDenormals.h"
+#include "engine/FlushDenormals.h"
 #include "app/platform/AudioFileReader.h"
 #include "app/platform/Diagnostics.h"
 
@@ -9,22 +9,16 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <samplerate.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <utility>
 
 namespace hushnow {
 namespace {
 
 constexpr double fallbackSampleRate = 48000;
-// One-pole glide per sample: a time constant of 500 samples, about 10 ms at
-// 48 kHz, so changes of pitch and level never click.
-constexpr double glide = 0.002;
 constexpr double lowestFrequency = 20;
 constexpr double highestFrequency = 18000;
 constexpr double testToneFrequency = 1000;
@@ -33,10 +27,11 @@ constexpr auto testToneLength = std::chrono::milliseconds(600);
 
 }  // namespace
 
-void AudioOutput::ResamplerDeleter::operator()(void* state) const { src_delete(static_cast<SRC_STATE*>(state)); }
-
 AudioOutput::AudioOutput(std::unique_ptr<PlaybackEngine> engine, AudioDeviceService& devices, QObject* parent)
-    : QObject(parent), engine_(std::move(engine)), devices_(devices) {
+    : QObject(parent),
+      engine_(std::move(engine)),
+      devices_(devices),
+      tone_(std::make_unique<const ToneGenerator::Target>()) {
     // An engine that stops on its own (server or device gone) is started
     // afresh by the next thing that needs sound; pass-through does not wait
     // for that and starts it again itself.
@@ -49,12 +44,7 @@ AudioOutput::AudioOutput(std::unique_ptr<PlaybackEngine> engine, AudioDeviceServ
     });
     restartTimer_.setSingleShot(true);
     connect(&restartTimer_, &QTimer::timeout, this, &AudioOutput::restartPassthrough);
-
-    // Made here, so the output thread never allocates; the sinc converter's
-    // cheapest quality is far beyond what a room microphone carries.
-    int error = 0;
-    resampler_.reset(src_callback_new(&AudioOutput::resamplerInput, SRC_SINC_FASTEST, 1, &error, this));
-    if (!resampler_) Diagnostics::log(QStringLiteral("no resampler for pass-through: ") + src_strerror(error));
+    if (!passthrough_.hasResampler()) Diagnostics::log(QStringLiteral("no resampler for pass-through"));
 }
 
 AudioOutput::~AudioOutput() {
@@ -76,7 +66,7 @@ void AudioOutput::setIsPlaying(bool value) {
 }
 
 void AudioOutput::setPassingThrough(bool value) {
-    if (value && !isPassingThrough()) resamplerResetPending_.store(true, std::memory_order_release);
+    if (value && !isPassingThrough()) passthrough_.restart();
     isPassingThrough_.store(value, std::memory_order_relaxed);
     if (!value) {
         restartTimer_.stop();
@@ -85,9 +75,17 @@ void AudioOutput::setPassingThrough(bool value) {
     }
 }
 
-void AudioOutput::setPassthroughRate(double rate) {
-    passthroughRate_.store(rate > 0 ? rate : 0, std::memory_order_relaxed);
-    resamplerResetPending_.store(true, std::memory_order_release);
+void AudioOutput::setPassthroughRate(double rate) { passthrough_.setInputRate(rate); }
+
+void AudioOutput::setTone(const ToneGenerator::Target& target) {
+    if (target == tone_.current()) return;
+    tone_.publish(std::make_unique<const ToneGenerator::Target>(target));
+}
+
+void AudioOutput::setTargetAmplitude(double value) {
+    ToneGenerator::Target target = tone_.current();
+    target.amplitude = value;
+    setTone(target);
 }
 
 void AudioOutput::setProblem(std::optional<QString> problem) {
@@ -108,7 +106,7 @@ void AudioOutput::outputLost(const QString& reason) {
 void AudioOutput::restartPassthrough() {
     if (!isPassingThrough() || started_) return;
     // What piled up meanwhile would only come out late.
-    ring_.reset();
+    ring().reset();
     startIfNeeded();
 }
 
@@ -163,7 +161,7 @@ void AudioOutput::routeTo(std::uint32_t deviceId) {
         Diagnostics::log(QStringLiteral("could not select output device: %1").arg(status));
     else
         routedDevice_ = deviceId;
-    if (isPassingThrough()) ring_.reset();  // the new device starts at the target latency
+    if (isPassingThrough()) ring().reset();  // the new device starts at the target latency
     // A device that failed is left behind: the new one is tried at once.
     if (wasStarted || restartTimer_.isActive()) {
         restartTimer_.stop();
@@ -173,13 +171,13 @@ void AudioOutput::routeTo(std::uint32_t deviceId) {
 
 void AudioOutput::audition(double frequency, double levelDb, ToneShape shape) {
     startIfNeeded();
-    shape_.store(shape, std::memory_order_relaxed);
+    ToneGenerator::Target target = tone_.current();
+    target.shape = shape;
     // A value that is not a number would stick in the glide for good.
-    if (!std::isnan(frequency))
-        targetFrequency_.store(std::clamp(frequency, lowestFrequency, highestFrequency), std::memory_order_relaxed);
+    if (!std::isnan(frequency)) target.frequency = std::clamp(frequency, lowestFrequency, highestFrequency);
     const double t = (levelDb + 80) / 80;
-    const double amplitude = (std::isnan(t) || t <= 0) ? 0.02 : std::min(t, 1.0) * 0.22 + 0.02;
-    targetAmplitude_.store(amplitude, std::memory_order_relaxed);
+    target.amplitude = (std::isnan(t) || t <= 0) ? 0.02 : std::min(t, 1.0) * 0.22 + 0.02;
+    setTone(target);
     if (!isAuditioning_) setIsAuditioning(true);
 }
 
@@ -190,9 +188,7 @@ void AudioOutput::silence() {
 
 void AudioOutput::testTone() {
     startIfNeeded();
-    shape_.store(ToneShape::sine, std::memory_order_relaxed);
-    targetFrequency_.store(testToneFrequency, std::memory_order_relaxed);
-    targetAmplitude_.store(testToneAmplitude, std::memory_order_relaxed);
+    setTone({testToneFrequency, testToneAmplitude, ToneShape::sine});
     setIsAuditioning(true);
     QTimer::singleShot(testToneLength, this, [this] {
         setTargetAmplitude(0);
@@ -239,99 +235,21 @@ void AudioOutput::stop() {
     started_ = false;
 }
 
-double AudioOutput::nextNoise(std::uint64_t& noiseState) {
-    noiseState = noiseState * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>((noiseState >> 33) & 0xFFFF) / 32767.5 - 1;
-}
-
-double AudioOutput::waveValue(ToneShape shape, double phase, std::uint64_t& noiseState) {
-    switch (shape) {
-        case ToneShape::sine:
-            return std::sin(2 * std::numbers::pi * phase);
-        case ToneShape::triangle:
-            return 4 * std::fabs(phase - 0.5) - 1;
-        case ToneShape::square:
-            return phase < 0.5 ? 1.0 : -1.0;
-        case ToneShape::noiseBand: {
-            const double r = nextNoise(noiseState);
-            return std::sin(2 * std::numbers::pi * phase) * r;
-        }
-    }
-    return 0;
-}
-
 void AudioOutput::render(const AudioBufferView& buffer) {
     FlushDenormals flush;
-    const double amplitude = targetAmplitude_.load(std::memory_order_relaxed);
-    const double frequency = targetFrequency_.load(std::memory_order_relaxed);
-    const ToneShape shape = shape_.load(std::memory_order_relaxed);
-    const double rate = sampleRate_.load(std::memory_order_relaxed);
-
-    double current = currentAmplitude_;
-    double currentFrequency = currentFrequency_;
-    double phase = phase_;
-    std::uint64_t noise = noiseState_;
-    for (int i = 0; i < buffer.frameCount; ++i) {
-        current += (amplitude - current) * glide;
-        currentFrequency += (frequency - currentFrequency) * glide;
-        double p = phase + currentFrequency / rate;
-        if (p >= 1) p -= 1;
-        phase = p;
-        const auto value = static_cast<float>(current * waveValue(shape, p, noise));
-        for (int c = 0; c < buffer.channelCount; ++c) buffer.channels[c][i] = value;
-    }
-    currentAmplitude_ = current;
-    currentFrequency_ = currentFrequency;
-    phase_ = phase;
-    noiseState_ = noise;
-}
-
-long AudioOutput::resamplerInput(void* self, float** data) {
-    auto* output = static_cast<AudioOutput*>(self);
-    output->ring_.read(output->resamplerInput_.data(), resamplerBlockFrames);
-    *data = output->resamplerInput_.data();
-    return resamplerBlockFrames;
-}
-
-void AudioOutput::resampleInto(float* out, int frames, double ratio) {
-    auto* state = static_cast<SRC_STATE*>(resampler_.get());
-    const long made = src_callback_read(state, ratio, frames, out);
-    std::fill(out + std::max(made, 0L), out + frames, 0.0f);
+    const auto target = tone_.read();
+    generator_.render(*target, sampleRate_.load(std::memory_order_relaxed), buffer);
 }
 
 const float* AudioOutput::pullPassthrough(int frames) {
     if (!isPassingThrough_.load(std::memory_order_relaxed) || frames <= 0) return nullptr;
-    float* out = passthroughScratch_.data();
-    const double inRate = passthroughRate_.load(std::memory_order_relaxed);
-    const double outRate = sampleRate_.load(std::memory_order_relaxed);
-    if (resamplerResetPending_.load(std::memory_order_relaxed) &&
-        resamplerResetPending_.exchange(false, std::memory_order_acquire)) {
-        if (resampler_) src_reset(static_cast<SRC_STATE*>(resampler_.get()));
-        steering_.reset();
-    }
-
-    // Two devices at the same nominal rate still run on two clocks, so the
-    // resampler steers them too; only a rate not yet known plays unchanged.
-    if (!resampler_ || !(inRate > 0) || !(outRate > 0)) {
-        ring_.read(out, frames);
-        return out;
-    }
-    // Steered by the fill, so the ring settles at its target whatever the
-    // two clocks do, at the captured pitch.
-    // Not while it fills up from empty: that is no drift to learn.
-    double faster = 0;
-    if (ring_.primed())
-        faster = steering_.update(ring_.availableFrames(), ring_.targetFill(), frames, outRate);
-    else
-        steering_.reset();
-    resampleInto(out, frames, outRate / inRate / (1.0 + faster));
-    return out;
+    return passthrough_.pull(frames, sampleRate_.load(std::memory_order_relaxed));
 }
 
 void AudioOutput::renderPassthrough(const AudioBufferView& buffer) {
     FlushDenormals flush;
-    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += scratchFrames) {
-        const int frames = std::min(scratchFrames, buffer.frameCount - offset);
+    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += PassthroughPlayer::scratchFrames) {
+        const int frames = std::min(PassthroughPlayer::scratchFrames, buffer.frameCount - offset);
         const float* samples = pullPassthrough(frames);
         const auto bytes = sizeof(float) * static_cast<std::size_t>(frames);
         for (int c = 0; c < buffer.channelCount; ++c) {
@@ -346,8 +264,8 @@ void AudioOutput::renderPassthrough(const AudioBufferView& buffer) {
 void AudioOutput::renderMix(const AudioBufferView& buffer) {
     FlushDenormals flush;
     render(buffer);
-    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += scratchFrames) {
-        const int frames = std::min(scratchFrames, buffer.frameCount - offset);
+    for (int offset = 0; offset < std::max(buffer.frameCount, 0); offset += PassthroughPlayer::scratchFrames) {
+        const int frames = std::min(PassthroughPlayer::scratchFrames, buffer.frameCount - offset);
         const float* samples = pullPassthrough(frames);
         if (!samples) return;
         for (int c = 0; c < buffer.channelCount; ++c) {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/platform/AudioBufferView.h"
 #include "app/platform/AudioDeviceService.h"
 #include "app/platform/AudioPlatform.h"
 #include "app/platform/PlaybackEngine.h"
-#include "dsp/FillSteering.h"
 #include "dsp/PassthroughRing.h"
+#include "dsp/Published.h"
 #include "dsp/ToneShape.h"
+#include "engine/AudioBufferView.h"
+#include "engine/PassthroughPlayer.h"
+#include "engine/ToneGenerator.h"
 
 #include <QObject>
 #include <QString>
@@ -24,16 +26,11 @@ namespace hushnow {
 // microphone signal passed through from the monitor, and the recordings made
 // while training, all on one output device with an engine of its own.
 //
-// Every member is called on the main thread except the two render callbacks,
-// which run on the engine's output thread (real-time). The values both sides
-// touch (target amplitude and frequency, shape, the pass-through flag and
-// rate) are atomics; the generator and resampler state belong to the output
-// thread alone.
-//
-// Pass-through plays the microphone at its own rate: the output thread
-// resamples from the capture rate to the output's, with the ratio steered by
-// the ring's fill so that the two devices' clocks drifting apart (at equal
-// nominal rates too) is absorbed.
+// A main-thread facade over two plain processors that the engine's output
+// thread runs: the tone generator, whose target it publishes whole, and the
+// pass-through player, which resamples the microphone from its own rate to
+// the output's. The render callbacks are the only members called on the
+// output thread (real-time).
 // When the engine fails while passing through, it is started again after a
 // back-off (0.5 s, doubling up to 30 s), and problem() says so meanwhile.
 class AudioOutput : public QObject {
@@ -54,12 +51,12 @@ public:
 
     // Pass-through, written by the monitor: the capture thread writes the
     // ring and the output thread reads it while the flag is on.
-    PassthroughRing& ring() { return ring_; }
+    PassthroughRing& ring() { return passthrough_.ring(); }
     bool isPassingThrough() const { return isPassingThrough_.load(std::memory_order_relaxed); }
     // Turning it off also ends any wait to restart a failed engine.
     void setPassingThrough(bool value);
     // The rate of the audio written to the ring (the microphone's).
-    double passthroughRate() const { return passthroughRate_.load(std::memory_order_relaxed); }
+    double passthroughRate() const { return passthrough_.inputRate(); }
     void setPassthroughRate(double rate);
 
     // What is wrong with the output while passing through (the engine failed
@@ -92,10 +89,10 @@ public:
     void stop();
 
     double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
-    double targetFrequency() const { return targetFrequency_.load(std::memory_order_relaxed); }
-    double targetAmplitude() const { return targetAmplitude_.load(std::memory_order_relaxed); }
-    void setTargetAmplitude(double value) { targetAmplitude_.store(value, std::memory_order_relaxed); }
-    ToneShape shape() const { return shape_.load(std::memory_order_relaxed); }
+    double targetFrequency() const { return tone_.current().frequency; }
+    double targetAmplitude() const { return tone_.current().amplitude; }
+    void setTargetAmplitude(double value);
+    ToneShape shape() const { return tone_.current().shape; }
 
     // The two render callbacks (output thread). They fill every channel of
     // the buffer; the engine sums them into its one stereo output.
@@ -104,15 +101,15 @@ public:
 
     // One value of the tone at phase p (0...1) in cycles; noiseBand advances
     // the noise generator's state.
-    static double waveValue(ToneShape shape, double phase, std::uint64_t& noiseState);
-    // Advances the noise generator (Knuth's MMIX linear congruential
-    // generator) and gives its next value, -1...1.
-    static double nextNoise(std::uint64_t& noiseState);
+    static double waveValue(ToneShape shape, double phase, std::uint64_t& noiseState) {
+        return ToneGenerator::waveValue(shape, phase, noiseState);
+    }
+    static double nextNoise(std::uint64_t& noiseState) { return ToneGenerator::nextNoise(noiseState); }
 
     // Generator state, for tests that look at the glides (output thread).
-    double currentFrequency() const { return currentFrequency_; }
-    double currentAmplitude() const { return currentAmplitude_; }
-    double phase() const { return phase_; }
+    double currentFrequency() const { return generator_.currentFrequency(); }
+    double currentAmplitude() const { return generator_.currentAmplitude(); }
+    double phase() const { return generator_.phase(); }
 
 signals:
     void isAuditioningChanged(bool isAuditioning);
@@ -127,11 +124,10 @@ private:
     void restartPassthrough();
     void routeTo(std::uint32_t deviceId);
     void renderMix(const AudioBufferView& buffer);  // the engine's callback: both sources summed
-    // Reads n frames (at most the scratch's size) of pass-through at the
-    // output rate into the scratch; nothing while pass-through is off.
+    // n frames (at most the player's scratch) of pass-through at the output
+    // rate; nothing while pass-through is off.
     const float* pullPassthrough(int frames);
-    void resampleInto(float* out, int frames, double ratio);
-    static long resamplerInput(void* self, float** data);
+    void setTone(const ToneGenerator::Target& target);
 
     std::unique_ptr<PlaybackEngine> engine_;
     AudioDeviceService& devices_;
@@ -144,34 +140,19 @@ private:
     // clear the flag of the one playing now.
     std::uint64_t playbackGeneration_ = 0;
 
-    PassthroughRing ring_{PassthroughRing::outputEngineCapacity, PassthroughRing::outputEngineTargetFill};
     std::atomic<bool> isPassingThrough_{false};
-    std::atomic<double> passthroughRate_{0};  // 0: the output's own rate
-    std::atomic<bool> resamplerResetPending_{false};
 
     std::optional<QString> problem_;
     QTimer restartTimer_;
     std::optional<std::uint32_t> routedDevice_;  // what the engine was last pointed at
     int restartDelayMs_ = firstRestartDelayMs;
 
-    std::atomic<double> targetFrequency_{440};
-    std::atomic<double> targetAmplitude_{0};
-    std::atomic<ToneShape> shape_{ToneShape::sine};
+    // The tone's target, replaced whole by the main thread.
+    Published<ToneGenerator::Target> tone_;
 
-    // Output thread only.
-    static constexpr int scratchFrames = 8192;
-    static constexpr int resamplerBlockFrames = 256;
-    std::vector<float> passthroughScratch_ = std::vector<float>(scratchFrames, 0.0f);
-    std::vector<float> resamplerInput_ = std::vector<float>(resamplerBlockFrames, 0.0f);
-    struct ResamplerDeleter {
-        void operator()(void* state) const;
-    };
-    std::unique_ptr<void, ResamplerDeleter> resampler_;  // libsamplerate's SRC_STATE
-    FillSteering steering_;
-    double phase_ = 0;
-    double currentAmplitude_ = 0;
-    double currentFrequency_ = 440;
-    std::uint64_t noiseState_ = 0x12345678;
+    // The processors, run by the output thread.
+    ToneGenerator generator_;
+    PassthroughPlayer passthrough_;
 
     // Written only while the engine is stopped; atomic all the same, so a
     // render pulled by hand (tests) never reads half a value.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/platform/AudioBufferView.h"
-#include "app/platform/AudioFormat.h"
+#include "engine/AudioBufferView.h"
+#include "engine/AudioFormat.h"
 
 #include <cstdint>
 #include <functional>

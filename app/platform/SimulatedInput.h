@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/AudioFormat.h"
+#include "engine/AudioFormat.h"
 
 #include <memory>
 #include <optional>

@@ -114,7 +114,7 @@ void runMonitor(benchmark::State& state, const std::function<void(Settings&, Aud
     }
 
     // The settings reach the detection path as they would after an event.
-    monitor.flushDetectorParameters();
+    monitor.flushDetectorSetup();
 
     StereoSignal signal;
     // Past the first buffers, which grow the work areas and prime the ring.

@@ -83,8 +83,14 @@ protected:
     // Settings changed since the last buffer reach the capture side first, as
     // they would once the event loop has run.
     void feed(TestSignal& signal, double sampleRate = 48000) {
-        monitor->flushDetectorParameters();
+        monitor->flushDetectorSetup();
         monitor->process(signal.view(sampleRate));
+    }
+    // The detector's setup once the settings changed so far have reached it,
+    // as they do once the event loop has run.
+    const DetectorSetup& setup() {
+        monitor->flushDetectorSetup();
+        return monitor->detectorSetup();
     }
     void tickAt(double seconds) {
         clock.set(seconds);

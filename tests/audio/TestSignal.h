@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/platform/AudioBufferView.h"
+#include "engine/AudioBufferView.h"
 
 #include <cmath>
 #include <functional>

@@ -319,7 +319,7 @@ TEST(AudioThreads, NeverWaitNorAllocateWhileTheMainThreadReconfiguresEverything)
         settings.setThresholdDb(-40 + i % 30);
         settings.setRatio(1 + i % 8);
         settings.setAutoMakeup(i % 5 == 0);
-        monitor.flushDetectorParameters();
+        monitor.flushDetectorSetup();
 
         TrainedProfile p;
         p.id = Uuid::random();
@@ -338,9 +338,9 @@ TEST(AudioThreads, NeverWaitNorAllocateWhileTheMainThreadReconfiguresEverything)
             monitor.setOutput(nullptr);
             monitor.setOutput(&output);
         }
-        if (i % 20 == 0) monitor.startTraining();
-        if (i % 20 == 15) (void)monitor.finishTraining("watched");
-        monitor.observeForTraining();
+        if (i % 20 == 0) monitor.trainer().startTraining();
+        if (i % 20 == 15) (void)monitor.trainer().finishTraining("watched");
+        monitor.trainer().observeForTraining();
         monitor.pump();
         const long c = captured.load(), r = rendered.load();
         waitFor(captured, c + 3);
@@ -349,7 +349,7 @@ TEST(AudioThreads, NeverWaitNorAllocateWhileTheMainThreadReconfiguresEverything)
     stop = true;
     capture.join();
     out.join();
-    monitor.cancelTraining();
+    monitor.trainer().cancelTraining();
 
     EXPECT_EQ(tally(), "");
     EXPECT_GT(monitor.detectionPath().rejectedBuffers(), 0);  // the broken buffer was seen, and set aside

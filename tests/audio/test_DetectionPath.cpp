@@ -1,6 +1,6 @@
 // The detection path on plain buffers: no settings, no engine, no clock, no
 // Qt event loop.
-#include "app/audio/DetectionPath.h"
+#include "engine/DetectionPath.h"
 #include "dsp/CompressorCurve.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +18,28 @@ double toDb(double x) { return 20 * std::log10(x); }
 class DetectionPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path.prepare(AudioFormat{48000, 2}, 1024);
-        for (EnvelopeFollower* f : {&path.follower(), &path.rawFollower()})
-            f->configure(48000, DetectorMode::peak, 0.01, 0.01, 10);
+        path.prepare(1024);
+        settings.mode = DetectorMode::peak;
+        settings.attackMs = 0.01;
+        settings.releaseMs = 0.01;
+        settings.rmsWindowMs = 10;
+        setParameters(DetectorParameters{});
+    }
+
+    void setParameters(const DetectorParameters& p) {
+        settings.parameters = p;
+        path.publish(DetectorSetup::make(settings, 48000));
     }
 
     PendingLevels::Levels run(std::vector<float> left, std::vector<float> right = {}, PassthroughRing* ring = nullptr) {
         std::array<float*, 2> channels{left.data(), right.data()};
         const int count = right.empty() ? 1 : 2;
-        path.process(AudioBufferView{channels.data(), count, static_cast<int>(left.size()), 48000}, ring);
+        path.process(AudioBufferView{channels.data(), count, static_cast<int>(left.size()), 48000},
+                     DetectionPath::Outputs{ring});
         return path.pending().take();
     }
 
+    DetectorSettings settings;
     DetectionPath path;
 };
 
@@ -41,7 +51,7 @@ TEST_F(DetectionPathTest, TheChosenChannelOrTheAverageIsMeasured) {
     for (const Case& c : {Case{-1, 0.5f}, Case{0, 0.25f}, Case{1, 0.75f}, Case{5, 0.5f}}) {
         DetectorParameters p;
         p.inputChannel = c.channel;
-        path.setParameters(p);
+        setParameters(p);
         const auto levels = run(std::vector<float>(512, 0.25f), std::vector<float>(512, 0.75f));
         EXPECT_NEAR(levels.envelopeDb, toDb(c.expected), 1e-3) << c.channel;
     }
@@ -65,7 +75,7 @@ TEST_F(DetectionPathTest, TheGainStageFeedsTheRingOnlyWhenProcessing) {
     EXPECT_EQ(ring.availableFrames(), 0);  // processAudio off
 
     p.processAudio = true;
-    path.setParameters(p);
+    setParameters(p);
     for (int k = 0; k < 8; ++k) run(std::vector<float>(512, 0.5f), {}, &ring);
     EXPECT_EQ(ring.availableFrames(), 8 * 512);
     const double reductionDb = CompressorCurve::gainReductionDb(toDb(0.5), -30, 4, 0);

@@ -137,8 +137,8 @@ TEST_P(MonitorAllocations, NoneAfterTheFirstBuffer) {
     monitor->addSpectrumClient();
     startListening();
     if (c.training) {
-        monitor->startTraining();
-        ASSERT_TRUE(monitor->isCapturingAudio());
+        monitor->trainer().startTraining();
+        ASSERT_TRUE(monitor->trainer().isCapturingAudio());
     }
 
     // Stereo noise and a tone, as a room would sound.
@@ -182,7 +182,7 @@ TEST_P(MonitorAllocations, NoneAfterTheFirstBuffer) {
         EXPECT_GT(output->ring().availableFrames(), 0);
     }
     if (c.training) {
-        EXPECT_EQ(monitor->capturedFrames(), 400u * 512u);
+        EXPECT_EQ(monitor->trainer().capturedFrames(), 400u * 512u);
     }
     EXPECT_EQ(monitor->activeWeights().size(), std::size_t(c.profiles));
 }

@@ -60,15 +60,15 @@ TEST_F(MonitorLifecycle, StartConfiguresTheDetectorAtTheInputRate) {
     startListening();
     EXPECT_EQ(monitor->currentSampleRate(), 44100);
     EXPECT_EQ(monitor->inputChannels(), 1);
-    for (const EnvelopeFollower* f : {&monitor->follower(), &monitor->rawFollower()}) {
-        EXPECT_EQ(f->sampleRate(), 44100);
-        EXPECT_EQ(f->mode(), DetectorMode::peak);
-        EXPECT_EQ(f->attackMs(), 5);
-    }
-    EXPECT_EQ(monitor->detectionFilter().sampleRate(), 44100);
+    // One setup drives both followers alike.
+    const EnvelopeFollower::Setup& f = setup().follower;
+    EXPECT_EQ(f.sampleRate, 44100);
+    EXPECT_EQ(f.mode, DetectorMode::peak);
+    EXPECT_EQ(f.attackMs, 5);
+    EXPECT_EQ(setup().filter.sampleRate, 44100);
     const auto expected = AWeighting::sections(44100);
-    ASSERT_EQ(monitor->weightingCoefficients().size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(monitor->weightingCoefficients()[i], expected[i]) << i;
+    ASSERT_EQ(setup().weighting.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(setup().weighting[i], expected[i]) << i;
 
     monitor->stop();
     EXPECT_EQ(monitor->currentSampleRate(), 48000);
@@ -80,11 +80,10 @@ TEST_F(MonitorLifecycle, FollowerSettingsReconfigureBothFollowersAlike) {
     settings->setReleaseMs(123);
     settings->setRmsWindowMs(77);
     settings->setMode(DetectorMode::peak);
-    for (const EnvelopeFollower* f : {&monitor->follower(), &monitor->rawFollower()}) {
-        EXPECT_EQ(f->releaseMs(), 123);
-        EXPECT_EQ(f->rmsWindowMs(), 77);
-        EXPECT_EQ(f->mode(), DetectorMode::peak);
-    }
+    const EnvelopeFollower::Setup& f = setup().follower;
+    EXPECT_EQ(f.releaseMs, 123);
+    EXPECT_EQ(f.rmsWindowMs, 77);
+    EXPECT_EQ(f.mode, DetectorMode::peak);
 }
 
 struct SlopeCase {
@@ -97,8 +96,8 @@ class SlopeSections : public MonitorTest, public ::testing::WithParamInterface<S
 TEST_P(SlopeSections, SlopeGivesSectionsPerSide) {
     settings->setDetectionFilterMode(DetectionFilterMode::custom);
     settings->setSidechainSlope(GetParam().slope);
-    EXPECT_EQ(monitor->detectionFilter().sectionsPerSide(), GetParam().sectionsPerSide);
-    EXPECT_TRUE(monitor->detectionFilter().isActive());
+    EXPECT_EQ(setup().filter.sectionsPerSide, GetParam().sectionsPerSide);
+    EXPECT_TRUE(setup().filter.active);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slopes, SlopeSections,
@@ -106,23 +105,24 @@ INSTANTIATE_TEST_SUITE_P(Slopes, SlopeSections,
                                            SlopeCase{47, 3}, SlopeCase{48, 4}, SlopeCase{96, 4}));
 
 TEST_F(MonitorLifecycle, TheFilterModeDecidesTheDetectorAnalyser) {
-    EXPECT_FALSE(monitor->isDetectorSpectrumEnabled());
+    const auto trainedMode = [&] { return setup().parameters.filterMode == DetectionFilterMode::trained; };
+    EXPECT_FALSE(trainedMode());
     settings->setDetectionFilterMode(DetectionFilterMode::trained);
-    EXPECT_TRUE(monitor->isDetectorSpectrumEnabled());
-    EXPECT_FALSE(monitor->detectionFilter().isActive());
+    EXPECT_TRUE(trainedMode());
+    EXPECT_FALSE(setup().filter.active);
     settings->setDetectionFilterMode(DetectionFilterMode::voice);
-    EXPECT_FALSE(monitor->isDetectorSpectrumEnabled());
-    EXPECT_TRUE(monitor->detectionFilter().isActive());
+    EXPECT_FALSE(trainedMode());
+    EXPECT_TRUE(setup().filter.active);
 }
 
 TEST_F(MonitorLifecycle, WeightingFollowsTheSetting) {
-    EXPECT_FALSE(monitor->weightingIsActive());
+    EXPECT_FALSE(setup().parameters.weighted);
     settings->setWeighting(LevelWeighting::aWeighted);
-    EXPECT_TRUE(monitor->weightingIsActive());
+    EXPECT_TRUE(setup().parameters.weighted);
     const auto expected = AWeighting::sections(48000);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(monitor->weightingCoefficients()[i], expected[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(setup().weighting[i], expected[i]);
     settings->setWeighting(LevelWeighting::flat);
-    EXPECT_FALSE(monitor->weightingIsActive());
+    EXPECT_FALSE(setup().parameters.weighted);
 }
 
 TEST_F(MonitorLifecycle, EnabledProfilesAreTheActiveWeightsEvenWhileStopped) {
@@ -135,9 +135,9 @@ TEST_F(MonitorLifecycle, EnabledProfilesAreTheActiveWeightsEvenWhileStopped) {
     b.weights = std::vector<float>(32, 0.5f);
     monitor->profiles().add(a);
     monitor->profiles().add(b);
-    EXPECT_EQ(monitor->activeWeights(), (AudioMonitor::WeightList{a.weights, b.weights}));
+    EXPECT_EQ(setup().weights, (AudioMonitor::WeightList{a.weights, b.weights}));
     monitor->profiles().setEnabled(false, a);
-    EXPECT_EQ(monitor->activeWeights(), (AudioMonitor::WeightList{b.weights}));
+    EXPECT_EQ(setup().weights, (AudioMonitor::WeightList{b.weights}));
     EXPECT_EQ(changes.count(), 3);  // the store's changes are the monitor's
 
     // A new monitor over the same store starts from the saved list.

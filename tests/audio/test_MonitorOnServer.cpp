@@ -192,19 +192,19 @@ TEST_F(MonitorOnServer, TrainingRecordsAProfileWithARecordingSoxCanRead) {
     monitor->addSpectrumClient();
     // What the Train view does while it is on screen.
     QTimer observe;
-    QObject::connect(&observe, &QTimer::timeout, [&] { monitor->observeForTraining(); });
+    QObject::connect(&observe, &QTimer::timeout, [&] { monitor->trainer().observeForTraining(); });
     observe.start(50);
 
     // The quiet room first, then the sound to learn.
-    ASSERT_TRUE(TestApplication::waitFor([&] { return monitor->backgroundCount() >= 20; }, 10s));
+    ASSERT_TRUE(TestApplication::waitFor([&] { return monitor->trainer().backgroundCount() >= 20; }, 10s));
     playIntoRoom(makeSound("whistle.wav", {QStringLiteral("synth"), QStringLiteral("3"), QStringLiteral("sine"),
                                            QStringLiteral("2000"), QStringLiteral("vol"), QStringLiteral("0.3")}));
     ASSERT_TRUE(TestApplication::waitFor([&] { return monitor->snapshot().rawEnvelopeDb > -40; }, 10s));
-    monitor->startTraining();
-    ASSERT_TRUE(monitor->isTraining());
+    monitor->trainer().startTraining();
+    ASSERT_TRUE(monitor->trainer().isTraining());
     TestApplication::spin(1500ms);
-    EXPECT_GE(monitor->trainingSeconds(), 1.0);  // the training clock ran
-    const std::optional<TrainedProfile> profile = monitor->finishTraining("Whistle");
+    EXPECT_GE(monitor->trainer().trainingSeconds(), 1.0);  // the training clock ran
+    const std::optional<TrainedProfile> profile = monitor->trainer().finishTraining("Whistle");
     observe.stop();
 
     ASSERT_TRUE(profile);

@@ -30,7 +30,7 @@ protected:
                 played += 512;
                 feed(s);
             }
-            monitor->observeForTraining();
+            monitor->trainer().observeForTraining();
         }
     }
     void observeRoom(int frames) { observe(frames, 200, 0.01); }
@@ -43,29 +43,29 @@ protected:
 
 TEST_F(MonitorTraining, NothingIsRecordedWhileNotListening) {
     monitor->stop();
-    monitor->startTraining();
-    EXPECT_FALSE(monitor->isTraining());
-    EXPECT_FALSE(monitor->isCapturingAudio());
-    EXPECT_FALSE(monitor->isTrainingTimerActive());
+    monitor->trainer().startTraining();
+    EXPECT_FALSE(monitor->trainer().isTraining());
+    EXPECT_FALSE(monitor->trainer().isCapturingAudio());
+    EXPECT_FALSE(monitor->trainer().isTrainingTimerActive());
 }
 
 TEST_F(MonitorTraining, TheRoomAverageIsHalvedPastThreeHundredFrames) {
     observeRoom(1);
     const std::vector<double> p = currentBandPowers();
-    for (int k = 1; k < 301; ++k) monitor->observeForTraining();  // the same frame again
-    EXPECT_EQ(monitor->backgroundCount(), 150);
+    for (int k = 1; k < 301; ++k) monitor->trainer().observeForTraining();  // the same frame again
+    EXPECT_EQ(monitor->trainer().backgroundCount(), 150);
     for (int i = 0; i < 32; ++i)
-        EXPECT_NEAR(monitor->backgroundAccumulator()[i], 301 * p[i] / 2, 1e-9 * (1 + p[i] * 301));
+        EXPECT_NEAR(monitor->trainer().backgroundAccumulator()[i], 301 * p[i] / 2, 1e-9 * (1 + p[i] * 301));
 
-    for (int k = 0; k < 99; ++k) monitor->observeForTraining();
-    EXPECT_EQ(monitor->backgroundCount(), 249);  // 400 frames in all
-    EXPECT_EQ(monitor->targetCount(), 0);
+    for (int k = 0; k < 99; ++k) monitor->trainer().observeForTraining();
+    EXPECT_EQ(monitor->trainer().backgroundCount(), 249);  // 400 frames in all
+    EXPECT_EQ(monitor->trainer().targetCount(), 0);
 }
 
 TEST_F(MonitorTraining, WithoutTheSpectrumNothingIsLearned) {
     monitor->removeSpectrumClient();
     observeRoom(3);
-    EXPECT_EQ(monitor->backgroundCount(), 0);
+    EXPECT_EQ(monitor->trainer().backgroundCount(), 0);
 }
 
 struct AmountCase {
@@ -80,14 +80,14 @@ class TrainingAmounts : public MonitorTraining, public ::testing::WithParamInter
 TEST_P(TrainingAmounts, ElevenFramesOfEachAreNeeded) {
     const AmountCase& c = GetParam();
     observeRoom(c.roomFrames);
-    monitor->startTraining();
+    monitor->trainer().startTraining();
     observeSound(c.soundFrames);
-    EXPECT_EQ(monitor->targetCount(), c.soundFrames);
-    const std::optional<TrainedProfile> profile = monitor->finishTraining("Talking");
+    EXPECT_EQ(monitor->trainer().targetCount(), c.soundFrames);
+    const std::optional<TrainedProfile> profile = monitor->trainer().finishTraining("Talking");
     EXPECT_EQ(profile.has_value(), c.learns) << c.name;
     EXPECT_EQ(monitor->profiles().profiles().size(), c.learns ? 1u : 0u);
     if (!c.learns) {
-        EXPECT_GT(monitor->capturedFrames(), 0u);  // kept until the next start or cancel
+        EXPECT_GT(monitor->trainer().capturedFrames(), 0u);  // kept until the next start or cancel
     }
 }
 
@@ -99,34 +99,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrainingAmounts,
 
 TEST_F(MonitorTraining, ASoundThatNeverStandsOutTeachesNothing) {
     observeRoom(20);
-    monitor->startTraining();
+    monitor->trainer().startTraining();
     observeRoom(20);
-    EXPECT_EQ(monitor->finishTraining("Room"), std::nullopt);
+    EXPECT_EQ(monitor->trainer().finishTraining("Room"), std::nullopt);
     EXPECT_TRUE(monitor->profiles().profiles().empty());
 }
 
 TEST_F(MonitorTraining, RecordingShowsTheLiveBandsAndCountsTime) {
-    monitor->startTraining();
-    EXPECT_TRUE(monitor->isTraining());
-    EXPECT_TRUE(monitor->isTrainingTimerActive());
-    for (int k = 0; k < 4; ++k) monitor->advanceTrainingClock();
-    EXPECT_NEAR(monitor->trainingSeconds(), 0.4, 1e-12);
+    monitor->trainer().startTraining();
+    EXPECT_TRUE(monitor->trainer().isTraining());
+    EXPECT_TRUE(monitor->trainer().isTrainingTimerActive());
+    for (int k = 0; k < 4; ++k) monitor->trainer().advanceTrainingClock();
+    EXPECT_NEAR(monitor->trainer().trainingSeconds(), 0.4, 1e-12);
     observeSound(1);
-    EXPECT_EQ(monitor->trainingBands(), currentBandPowers());
-    monitor->finishTraining("x");
-    EXPECT_TRUE(monitor->trainingBands().empty());
-    EXPECT_FALSE(monitor->isTrainingTimerActive());
+    EXPECT_EQ(monitor->trainer().trainingBands(), currentBandPowers());
+    monitor->trainer().finishTraining("x");
+    EXPECT_TRUE(monitor->trainer().trainingBands().empty());
+    EXPECT_FALSE(monitor->trainer().isTrainingTimerActive());
 
-    monitor->startTraining();
-    EXPECT_EQ(monitor->trainingSeconds(), 0);
-    EXPECT_TRUE(TestApplication::waitFor([&] { return monitor->trainingSeconds() >= 0.1; }));
+    monitor->trainer().startTraining();
+    EXPECT_EQ(monitor->trainer().trainingSeconds(), 0);
+    EXPECT_TRUE(TestApplication::waitFor([&] { return monitor->trainer().trainingSeconds() >= 0.1; }));
 }
 
 TEST_F(MonitorTraining, ThirtySecondsMakeAProfileWithATwentySecondRecording) {
     observeRoom(20);
-    const std::vector<double> roomBefore(monitor->backgroundAccumulator().begin(),
-                                         monitor->backgroundAccumulator().end());
-    monitor->startTraining();
+    const std::vector<double> roomBefore(monitor->trainer().backgroundAccumulator().begin(),
+                                         monitor->trainer().backgroundAccumulator().end());
+    monitor->trainer().startTraining();
     observeSound(11);
     // The rest of 30 s in 1000-frame buffers, which do not land on 20 s.
     const long recorded = 11 * 5 * 512;
@@ -139,17 +139,17 @@ TEST_F(MonitorTraining, ThirtySecondsMakeAProfileWithATwentySecondRecording) {
     const std::size_t expectedFrames = recorded + ((960000 - recorded + 999) / 1000) * 1000;
     ASSERT_GT(expectedFrames, 960000u);
     ASSERT_LT(expectedFrames, 960000u + 1000u);
-    EXPECT_EQ(monitor->capturedFrames(), expectedFrames);
+    EXPECT_EQ(monitor->trainer().capturedFrames(), expectedFrames);
 
-    const std::optional<TrainedProfile> profile = monitor->finishTraining("Talking");
+    const std::optional<TrainedProfile> profile = monitor->trainer().finishTraining("Talking");
     ASSERT_TRUE(profile.has_value());
     const std::string fileName = profile->id.toString() + ".caf";
     EXPECT_EQ(profile->recordingFilename, fileName);
     ASSERT_EQ(monitor->profiles().profiles().size(), 1u);
     EXPECT_EQ(monitor->profiles().profiles()[0], *profile);
-    EXPECT_EQ(monitor->capturedFrames(), 0u);  // handed to the file
+    EXPECT_EQ(monitor->trainer().capturedFrames(), 0u);  // handed to the file
     // The room learned so far is kept.
-    EXPECT_TRUE(std::equal(roomBefore.begin(), roomBefore.end(), monitor->backgroundAccumulator().begin()));
+    EXPECT_TRUE(std::equal(roomBefore.begin(), roomBefore.end(), monitor->trainer().backgroundAccumulator().begin()));
 
     const QString path = QDir(monitor->profiles().recordingsFolder()).filePath(QString::fromStdString(fileName));
     SF_INFO info{};
@@ -177,9 +177,9 @@ TEST_F(MonitorTraining, ARecordingThatCannotBeWrittenIsLoggedAndTheProfileKept) 
     blocker.close();
 
     observeRoom(20);
-    monitor->startTraining();
+    monitor->trainer().startTraining();
     observeSound(20);
-    const std::optional<TrainedProfile> profile = monitor->finishTraining("Laughing");
+    const std::optional<TrainedProfile> profile = monitor->trainer().finishTraining("Laughing");
     ASSERT_TRUE(profile.has_value());
     EXPECT_EQ(profile->recordingFilename, std::nullopt);
     ASSERT_EQ(monitor->profiles().profiles().size(), 1u);
@@ -189,28 +189,28 @@ TEST_F(MonitorTraining, ARecordingThatCannotBeWrittenIsLoggedAndTheProfileKept) 
 
 TEST_F(MonitorTraining, CancelDiscardsTheRecordingAndLeavesTheStoreAlone) {
     observeRoom(20);
-    monitor->startTraining();
+    monitor->trainer().startTraining();
     observeSound(20);
-    ASSERT_GT(monitor->capturedFrames(), 0u);
-    monitor->cancelTraining();
-    EXPECT_FALSE(monitor->isTraining());
-    EXPECT_FALSE(monitor->isCapturingAudio());
-    EXPECT_FALSE(monitor->isTrainingTimerActive());
-    EXPECT_EQ(monitor->capturedFrames(), 0u);
-    EXPECT_TRUE(monitor->trainingBands().empty());
+    ASSERT_GT(monitor->trainer().capturedFrames(), 0u);
+    monitor->trainer().cancelTraining();
+    EXPECT_FALSE(monitor->trainer().isTraining());
+    EXPECT_FALSE(monitor->trainer().isCapturingAudio());
+    EXPECT_FALSE(monitor->trainer().isTrainingTimerActive());
+    EXPECT_EQ(monitor->trainer().capturedFrames(), 0u);
+    EXPECT_TRUE(monitor->trainer().trainingBands().empty());
     EXPECT_TRUE(monitor->profiles().profiles().empty());
     EXPECT_FALSE(QFileInfo::exists(monitor->profiles().url()));
     EXPECT_TRUE(QDir(monitor->profiles().recordingsFolder()).isEmpty());
     // Nothing more is captured.
     observeSound(1);
-    EXPECT_EQ(monitor->capturedFrames(), 0u);
+    EXPECT_EQ(monitor->trainer().capturedFrames(), 0u);
 }
 
 TEST_F(MonitorTraining, StoppingTheMonitorDoesNotEndARecording) {
-    monitor->startTraining();
+    monitor->trainer().startTraining();
     monitor->stop();
-    EXPECT_TRUE(monitor->isTraining());
-    EXPECT_TRUE(monitor->isCapturingAudio());
+    EXPECT_TRUE(monitor->trainer().isTraining());
+    EXPECT_TRUE(monitor->trainer().isCapturingAudio());
 }
 
 }  // namespace

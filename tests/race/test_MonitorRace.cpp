@@ -168,14 +168,14 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
             }
 
             // Training: the room, a recording, a finish or a cancel.
-            monitor.observeForTraining();
-            if (i % 20 == 0) monitor.startTraining();
-            if (i % 20 == 9) monitor.cancelTraining();
-            if (i % 20 == 10) monitor.startTraining();
-            if (i % 20 == 19) (void)monitor.finishTraining("race");
-            (void)monitor.capturedFrames();
+            monitor.trainer().observeForTraining();
+            if (i % 20 == 0) monitor.trainer().startTraining();
+            if (i % 20 == 9) monitor.trainer().cancelTraining();
+            if (i % 20 == 10) monitor.trainer().startTraining();
+            if (i % 20 == 19) (void)monitor.trainer().finishTraining("race");
+            (void)monitor.trainer().capturedFrames();
 
-            monitor.flushDetectorParameters();
+            monitor.flushDetectorSetup();
             monitor.pump();
             finite = finite && std::isfinite(monitor.snapshot().envelopeDb) &&
                      std::isfinite(monitor.snapshot().rawEnvelopeDb) && std::isfinite(monitor.snapshot().peakDb);

@@ -1,6 +1,6 @@
 #include "tools/hushnow-snapshots/PanelScene.h"
 
-#include "app/platform/AudioBufferView.h"
+#include "engine/AudioBufferView.h"
 
 #include <cmath>
 #include <numbers>

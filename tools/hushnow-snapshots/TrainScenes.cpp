@@ -114,7 +114,7 @@ void recording() {
     s.view().recorder()->nameField()->setText("Talking");
     s.view().recorder()->start();
     s.hear(40, talkingDb);
-    for (int k = 0; k < 21; ++k) s.scene().monitor().advanceTrainingClock();
+    for (int k = 0; k < 21; ++k) s.scene().monitor().trainer().advanceTrainingClock();
     s.view().recorder()->refresh();
     s.save("train-recording");
 }

@@ -102,7 +102,7 @@ RecorderBlock::RecorderBlock(Settings& settings, AudioMonitor& monitor, QWidget*
     connect(stop_, &BorderedButton::clicked, this, &RecorderBlock::finish);
     connect(cancel_, &BorderedButton::clicked, this, &RecorderBlock::cancel);
     connect(&monitor_, &AudioMonitor::statusChanged, this, &RecorderBlock::refresh);
-    connect(&monitor_, &AudioMonitor::isTrainingChanged, this, &RecorderBlock::refresh);
+    connect(&monitor_.trainer(), &ProfileTrainer::isTrainingChanged, this, &RecorderBlock::refresh);
     refresh();
 }
 
@@ -136,20 +136,20 @@ std::vector<float> RecorderBlock::normalisedBands(const std::vector<double>& ban
 }
 
 void RecorderBlock::tick() {
-    monitor_.observeForTraining();
+    monitor_.trainer().observeForTraining();
     refresh();
 }
 
 void RecorderBlock::refresh() {
     const bool running = monitor_.status().isRunning();
-    const bool recording = monitor_.isTraining();
+    const bool recording = monitor_.trainer().isTraining();
 
     if (!running) {
         hintSymbol_->setSymbolName(QStringLiteral("exclamationmark.triangle"));
         hintSymbol_->setColorRole(ThemeColor::orange);
         hint_->setText(notListeningText());
         hint_->setColorRole(ThemeColor::orange);
-    } else if (!recording && monitor_.backgroundCount() <= roomLearningFrames) {
+    } else if (!recording && monitor_.trainer().backgroundCount() <= roomLearningFrames) {
         hintSymbol_->setSymbolName(QStringLiteral("hourglass"));
         hintSymbol_->setColorRole(ThemeColor::secondary);
         hint_->setText(learningRoomText);
@@ -165,8 +165,8 @@ void RecorderBlock::refresh() {
     stop_->setVisible(recording);
     cancel_->setVisible(recording);
     if (recording) {
-        stop_->setText(stopTitle(monitor_.trainingSeconds()));
-        liveCurve_->setWeights(normalisedBands(monitor_.trainingBands()));
+        stop_->setText(stopTitle(monitor_.trainer().trainingSeconds()));
+        liveCurve_->setWeights(normalisedBands(monitor_.trainer().trainingBands()));
         liveCurve_->setHighlight(Theme::color(ThemeColor::red, this));
     }
     recordingArea_->setVisible(recording);
@@ -184,7 +184,7 @@ void RecorderBlock::refresh() {
 }
 
 void RecorderBlock::triggerDefaultAction() {
-    if (monitor_.isTraining())
+    if (monitor_.trainer().isTraining())
         finish();
     else if (start_->isEnabled())
         start();
@@ -192,13 +192,13 @@ void RecorderBlock::triggerDefaultAction() {
 
 void RecorderBlock::start() {
     setMessage(std::nullopt);
-    monitor_.startTraining();
+    monitor_.trainer().startTraining();
     refresh();
 }
 
 void RecorderBlock::finish() {
-    if (!monitor_.isTraining()) return;
-    std::optional<TrainedProfile> profile = monitor_.finishTraining(recordingName(name_->text()));
+    if (!monitor_.trainer().isTraining()) return;
+    std::optional<TrainedProfile> profile = monitor_.trainer().finishTraining(recordingName(name_->text()));
     if (!profile) {
         lastTrained_.reset();
         setMessage(nothingLearnedText);
@@ -213,7 +213,7 @@ void RecorderBlock::finish() {
 }
 
 void RecorderBlock::cancel() {
-    monitor_.cancelTraining();
+    monitor_.trainer().cancelTraining();
     refresh();
 }
 

@@ -118,7 +118,7 @@ void TrainView::disappear() {
     recorderRefresh_->setLive(false);
     matchRefresh_->setLive(false);
     if (monitor_) {
-        if (monitor_->isTraining()) recorder_->cancel();
+        if (monitor_->trainer().isTraining()) recorder_->cancel();
         monitor_->removeSpectrumClient();
     }
     liveMatch_->overlay()->leave();

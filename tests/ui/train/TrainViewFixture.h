@@ -2,7 +2,7 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
-#include "app/platform/AudioBufferView.h"
+#include "engine/AudioBufferView.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
 #include "app/platform/PlaybackEngine.h"

@@ -68,13 +68,13 @@ TEST_F(TrainView_, RecordingSavesAProfileWithItsRecordingAndSwitchesToTrained) {
 
     r->nameField()->setText("  Laughter\t");
     click(r->startButton());
-    ASSERT_TRUE(monitor->isTraining());
+    ASSERT_TRUE(monitor->trainer().isTraining());
     EXPECT_FALSE(r->nameField()->isEnabled());
     EXPECT_TRUE(r->stopButton()->isVisible());
     EXPECT_TRUE(r->cancelButton()->isVisible());
     EXPECT_FALSE(r->startButton()->isVisible());
     loudSound(20);
-    for (int k = 0; k < 23; ++k) monitor->advanceTrainingClock();
+    for (int k = 0; k < 23; ++k) monitor->trainer().advanceTrainingClock();
     r->refresh();
     EXPECT_EQ(r->stopButton()->text(), "Stop  2.3 s");
     EXPECT_TRUE(r->recordingArea()->isVisible());
@@ -84,7 +84,7 @@ TEST_F(TrainView_, RecordingSavesAProfileWithItsRecordingAndSwitchesToTrained) {
     EXPECT_FLOAT_EQ(*std::max_element(live.begin(), live.end()), 1.0f);
 
     click(r->stopButton());
-    ASSERT_FALSE(monitor->isTraining());
+    ASSERT_FALSE(monitor->trainer().isTraining());
     ASSERT_EQ(monitor->profiles().profiles().size(), 1u);
     const TrainedProfile& p = monitor->profiles().profiles().front();
     EXPECT_EQ(p.name, "Laughter");
@@ -146,10 +146,10 @@ TEST_F(TrainView_, ReturnStartsAndStopsTheRecording) {
     r->nameField()->setFocus();
     QTest::keyClicks(r->nameField(), "Whistle");
     QTest::keyClick(r->nameField(), Qt::Key_Return);
-    ASSERT_TRUE(monitor->isTraining());
+    ASSERT_TRUE(monitor->trainer().isTraining());
     loudSound(20);
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_FALSE(monitor->isTraining());
+    EXPECT_FALSE(monitor->trainer().isTraining());
     EXPECT_EQ(monitor->profiles().profiles().size(), 1u);
 }
 
@@ -160,10 +160,10 @@ TEST_F(TrainView_, CancelLeavesNothingOnDisk) {
     r->nameField()->setText("Chairs");
     click(r->startButton());
     loudSound(20);
-    ASSERT_GT(monitor->capturedFrames(), 0u);
+    ASSERT_GT(monitor->trainer().capturedFrames(), 0u);
     click(r->cancelButton());
-    EXPECT_FALSE(monitor->isTraining());
-    EXPECT_EQ(monitor->capturedFrames(), 0u);
+    EXPECT_FALSE(monitor->trainer().isTraining());
+    EXPECT_EQ(monitor->trainer().capturedFrames(), 0u);
     EXPECT_TRUE(monitor->profiles().profiles().empty());
     EXPECT_TRUE(recordings().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(monitor->profiles().url()));
@@ -194,12 +194,12 @@ TEST_P(LeavingTheTab, CancelsTheRecordingAndSilencesEverything) {
     view->recorder()->nameField()->setText("Laughing");
     click(view->recorder()->startButton());
     loudSound(12);
-    ASSERT_TRUE(monitor->isTraining());
+    ASSERT_TRUE(monitor->trainer().isTraining());
 
     c.leave(*this);
     EXPECT_FALSE(view->isOnScreen()) << c.name;
-    EXPECT_FALSE(monitor->isTraining()) << c.name;
-    EXPECT_EQ(monitor->capturedFrames(), 0u) << c.name;
+    EXPECT_FALSE(monitor->trainer().isTraining()) << c.name;
+    EXPECT_EQ(monitor->trainer().capturedFrames(), 0u) << c.name;
     EXPECT_EQ(monitor->profiles().profiles().size(), 1u) << c.name;
     EXPECT_EQ(output->targetAmplitude(), 0.0) << c.name;
     EXPECT_FALSE(output->isAuditioning()) << c.name;
@@ -209,9 +209,9 @@ TEST_P(LeavingTheTab, CancelsTheRecordingAndSilencesEverything) {
     EXPECT_FALSE(view->matchRefresh()->isFast()) << c.name;
 
     // Off screen the room is not learned.
-    const int room = monitor->backgroundCount();
+    const int room = monitor->trainer().backgroundCount();
     QTest::qWait(200);
-    EXPECT_EQ(monitor->backgroundCount(), room) << c.name;
+    EXPECT_EQ(monitor->trainer().backgroundCount(), room) << c.name;
 
     if (c.comeBack) {
         c.comeBack(*this);
@@ -248,7 +248,7 @@ TEST_F(TrainView_, TheViewGoneWhileRecordingLeavesNothingRunning) {
     click(view->recorder()->startButton());
     output->audition(800, -30, ToneShape::sine);
     view.reset();
-    EXPECT_FALSE(monitor->isTraining());
+    EXPECT_FALSE(monitor->trainer().isTraining());
     EXPECT_FALSE(output->isAuditioning());
     EXPECT_EQ(monitor->spectrumClients(), 0);
 }

@@ -1,12 +1,11 @@
-#include "app/audio/DetectionPath.h"
+#include "engine/DetectionPath.h"
 
-#include "app/audio/FlushDenormals.h"
-#include "dsp/AWeighting.h"
 #include "dsp/CompressorCurve.h"
+#include "engine/FlushDenormals.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace hushnow {
 namespace {
@@ -19,21 +18,18 @@ constexpr double fallbackSampleRate = 48000;
 }  // namespace
 
 DetectionPath::DetectionPath()
-    : parameters_(std::make_unique<const DetectorParameters>()),
-      weights_(std::make_unique<const WeightList>()),
+    : setup_(std::make_unique<const Numbered>()),
       mono_(defaultMaxFrames, 0.0f),
       weighted_(defaultMaxFrames, 0.0f),
       dry_(defaultMaxFrames, 0.0f) {}
 
-void DetectionPath::prepare(const AudioFormat& format, int maxFrames) {
+void DetectionPath::prepare(int maxFrames) {
     const auto frames = static_cast<std::size_t>(std::max(maxFrames, chunkFrames));
     if (frames > mono_.size()) {
         mono_.assign(frames, 0.0f);
         weighted_.assign(frames, 0.0f);
         dry_.assign(frames, 0.0f);
     }
-    const double rate = format.sampleRate > 0 ? format.sampleRate : fallbackSampleRate;
-    weighting_.setCoefficientsAndReset(AWeighting::sections(rate));
 }
 
 void DetectionPath::reset() {
@@ -45,19 +41,32 @@ void DetectionPath::reset() {
     pending_.clear();
 }
 
-void DetectionPath::setParameters(const DetectorParameters& parameters) {
-    if (parameters == parameters_.current()) return;
-    parameters_.publish(std::make_unique<const DetectorParameters>(parameters));
+void DetectionPath::publish(const DetectorSetup& setup) {
+    if (setup == setup_.current().setup) return;
+    setup_.publish(std::make_unique<const Numbered>(Numbered{setup, ++published_}));
 }
 
-void DetectionPath::setWeights(std::unique_ptr<const WeightList> weights) { weights_.publish(std::move(weights)); }
-
-void DetectionPath::reclaim() {
-    parameters_.reclaim();
-    weights_.reclaim();
+void DetectionPath::adopt(const Numbered& next) noexcept {
+    const DetectorSetup& s = next.setup;
+    // The envelopes carry on, so a new attack or release does not make the
+    // level jump; only a new channel is a new signal for the detector.
+    follower_.adopt(s.follower);
+    rawFollower_.adopt(s.follower);
+    if (s.parameters.inputChannel != adoptedParameters_.inputChannel) follower_.reset();
+    // Keeps its history while the number of sections stays.
+    detectionFilter_.adopt(s.filter);
+    // Weighting that comes on, or a new rate, starts from silence.
+    if (s.parameters.weighted != adoptedParameters_.weighted || s.sampleRate != adoptedRate_)
+        weighting_.setCoefficientsAndReset(s.weighting);
+    else
+        weighting_.setCoefficients(s.weighting);
+    detectorSpectrum_.setEnabled(s.parameters.filterMode == DetectionFilterMode::trained);
+    adoptedParameters_ = s.parameters;
+    adoptedRate_ = s.sampleRate;
+    adoptedNumber_ = next.number;
 }
 
-void DetectionPath::process(const AudioBufferView& buffer, PassthroughRing* ring, MonoTap tap) noexcept {
+void DetectionPath::process(const AudioBufferView& buffer, const Outputs& outputs) noexcept {
     if (!buffer.channels || buffer.channelCount <= 0 || buffer.frameCount <= 0) return;
     for (int c = 0; c < buffer.channelCount; ++c)
         if (!buffer.channels[c]) return;
@@ -66,15 +75,16 @@ void DetectionPath::process(const AudioBufferView& buffer, PassthroughRing* ring
     const FlushDenormals denormals;
     // Read once per buffer, so a change mid-buffer cannot leave the dry copy
     // and the gain stage disagreeing.
-    const auto parameters = parameters_.read();
-    const auto weights = weights_.read();
+    const auto current = setup_.read();
+    if (current->number != adoptedNumber_) adopt(*current);
+    const DetectorSetup& setup = current->setup;
 
     PieceLevels levels{silenceDb, silenceDb, silenceDb};
     double peakDb = noPeakDb;
     const int maxPiece = static_cast<int>(mono_.size());
     for (int offset = 0; offset < buffer.frameCount; offset += maxPiece) {
         const int frames = std::min(maxPiece, buffer.frameCount - offset);
-        levels = processPiece(buffer, offset, frames, *parameters, *weights, ring, tap);
+        levels = processPiece(buffer, offset, frames, setup, outputs);
         peakDb = std::max(peakDb, levels.peakDb);
     }
     pending_.publish(levels.envelopeDb, levels.rawEnvelopeDb, peakDb);
@@ -109,8 +119,8 @@ bool DetectionPath::isClean(int frames) const noexcept {
 }
 
 DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& buffer, int offset, int frames,
-                                                       const DetectorParameters& p, const WeightList& weights,
-                                                       PassthroughRing* ring, MonoTap tap) noexcept {
+                                                       const DetectorSetup& s, const Outputs& outputs) noexcept {
+    const DetectorParameters& p = s.parameters;
     mixToMono(buffer, offset, frames, p.inputChannel);
     float* mono = mono_.data();
     // A broken driver or file must not poison the followers, the filters or
@@ -122,9 +132,10 @@ DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& bu
     }
 
     const double sampleRate = buffer.sampleRate > 0 ? buffer.sampleRate : fallbackSampleRate;
-    const bool passing = p.processAudio && ring;
-    if (passing) std::copy_n(mono, frames, dry_.data());
-    if (tap.call) tap.call(tap.context, mono, frames);
+    PassthroughRing* ring = p.processAudio ? outputs.passthrough : nullptr;
+    if (ring) std::copy_n(mono, frames, dry_.data());
+    if (outputs.display) outputs.display->append(mono, frames);
+    if (outputs.training) outputs.training->append(mono, frames);
     const bool trainedMode = p.filterMode == DetectionFilterMode::trained;
     if (trainedMode) detectorSpectrum_.append(mono, frames);
 
@@ -132,7 +143,7 @@ DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& bu
     std::copy_n(mono, frames, samples);
     if (p.weighted) weighting_.process(samples, frames);
 
-    const bool trained = trainedMode && !weights.empty();
+    const bool trained = trainedMode && !s.weights.empty();
     // Every chunk would analyse the same window (the analyser already holds
     // the whole piece), so it is analysed once.
     bool analysed = false;
@@ -157,7 +168,7 @@ DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& bu
             } else {
                 // The loudest enabled profile wins.
                 double score = 0;
-                for (const std::vector<float>& w : weights) {
+                for (const std::vector<float>& w : s.weights) {
                     if (w.size() != bandPowers_.size()) continue;
                     double sum = 0;
                     for (std::size_t i = 0; i < w.size(); ++i) sum += bandPowers_[i] * static_cast<double>(w[i]);
@@ -172,7 +183,7 @@ DetectionPath::PieceLevels DetectionPath::processPiece(const AudioBufferView& bu
         }
         peakDb = std::max(peakDb, detector.peakDb);
 
-        if (passing) applyGainStage(at, count, detector.envelopeDb, sampleRate, p, ring);
+        if (ring) applyGainStage(at, count, detector.envelopeDb, sampleRate, p, ring);
     }
     return {detector.envelopeDb, raw.envelopeDb, peakDb};
 }

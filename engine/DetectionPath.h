@@ -1,19 +1,20 @@
 #pragma once
 
-#include "app/audio/DetectorParameters.h"
-#include "app/audio/PendingLevels.h"
-#include "app/platform/AudioBufferView.h"
-#include "app/platform/AudioFormat.h"
 #include "dsp/BiquadCascade.h"
 #include "dsp/DetectionFilter.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/PassthroughRing.h"
 #include "dsp/Published.h"
 #include "dsp/SpectrumAnalyzer.h"
+#include "engine/AudioBufferView.h"
+#include "engine/AudioFormat.h"
+#include "engine/DetectorSetup.h"
+#include "engine/PendingLevels.h"
+#include "engine/TrainingCapture.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace hushnow {
@@ -23,13 +24,18 @@ namespace hushnow {
 // the followers, and the compressor's gain on the dry signal that feeds
 // pass-through. It ends in the pending levels the publishing tick takes.
 //
-// prepare, reset and the setters run on the main thread; process runs on one
-// audio thread at a time and never allocates, locks or waits: everything it
-// uses is sized by prepare, and every value it reads from the main thread is
-// an atomic or an immutable object swapped whole.
+// One door in: the main thread publishes a whole DetectorSetup, and the
+// capture thread adopts it at the start of its next buffer, so no buffer runs
+// with half of one setup and half of another. The processors behind it are
+// plain and belong to the capture thread. The doors out are single-producer
+// single-consumer: the pending levels, the display analyser's ring, the
+// training capture and the pass-through ring.
+//
+// process runs on one audio thread at a time and never allocates, locks or
+// waits; everything else runs on the main thread.
 class DetectionPath {
 public:
-    using WeightList = std::vector<std::vector<float>>;
+    using WeightList = DetectorSetup::WeightList;
 
     static constexpr int chunkFrames = 256;
     static constexpr int defaultMaxFrames = 4096;
@@ -37,50 +43,43 @@ public:
     // infinity it marks a buffer as broken.
     static constexpr float sampleLimit = 1000.0f;
 
+    // Where the mono mix and the processed signal go, besides the levels.
+    // Each may be null.
+    struct Outputs {
+        PassthroughRing* passthrough = nullptr;  // the processed dry signal, while pass-through is on
+        SpectrumAnalyzer* display = nullptr;     // the mono mix, before weighting
+        TrainingCapture* training = nullptr;     // the mono mix, while a profile is recorded
+    };
+
     DetectionPath();
     DetectionPath(const DetectionPath&) = delete;
     DetectionPath& operator=(const DetectionPath&) = delete;
 
     // Sizes the work areas for buffers of up to maxFrames (longer ones are
-    // processed in pieces of that size) and points the followers, filter and
-    // weighting at the format's rate. Only while process is not running.
-    void prepare(const AudioFormat& format, int maxFrames);
-    // Hears the mono mix of every piece, before weighting (the display
-    // analyser and the training capture). Called on the audio thread.
-    struct MonoTap {
-        void (*call)(void* context, const float* mono, int frames) noexcept = nullptr;
-        void* context = nullptr;
-    };
-
-    // One captured buffer; `ring` receives the processed dry signal when
-    // pass-through is on (null otherwise).
-    void process(const AudioBufferView& buffer, PassthroughRing* ring, MonoTap tap) noexcept;
-    void process(const AudioBufferView& buffer, PassthroughRing* ring) noexcept { process(buffer, ring, MonoTap{}); }
-    // Followers, filter and weighting back to silence before the next
-    // buffer; the gain stage back to unity; the pending levels cleared.
+    // processed in pieces of that size). Only while process is not running.
+    void prepare(int maxFrames);
+    // Followers, filter and weighting back to silence, the gain stage back to
+    // unity and the pending levels cleared. Only while process is not running.
     void reset();
 
-    // Main thread: the parameters the next buffer runs with.
-    void setParameters(const DetectorParameters& parameters);
-    const DetectorParameters& parameters() const { return parameters_.current(); }
-    void setWeights(std::unique_ptr<const WeightList> weights);
-    const WeightList& weights() const { return weights_.current(); }
+    // Main thread: the setup the next buffer runs with. A setup equal to the
+    // current one changes nothing.
+    void publish(const DetectorSetup& setup);
+    // Main thread: the setup last published.
+    const DetectorSetup& setup() const { return setup_.current().setup; }
     // The gain stage starts again from unity at the next buffer.
     void resetGain() { gainResetPending_.store(true, std::memory_order_release); }
     // Frees what the audio thread has let go of (main thread).
-    void reclaim();
+    void reclaim() { setup_.reclaim(); }
 
-    // The pieces, for configuration from the main thread and for views.
-    EnvelopeFollower& follower() { return follower_; }
-    EnvelopeFollower& rawFollower() { return rawFollower_; }
-    DetectionFilter& detectionFilter() { return detectionFilter_; }
-    BiquadCascade& weighting() { return weighting_; }
-    SpectrumAnalyzer& detectorSpectrum() { return detectorSpectrum_; }
+    // One captured buffer.
+    void process(const AudioBufferView& buffer, const Outputs& outputs) noexcept;
+
+    // Audio thread (or once it has stopped): what is in force.
+    const DetectorParameters& adoptedParameters() const { return adoptedParameters_; }
     const EnvelopeFollower& follower() const { return follower_; }
     const EnvelopeFollower& rawFollower() const { return rawFollower_; }
     const DetectionFilter& detectionFilter() const { return detectionFilter_; }
-    const SpectrumAnalyzer& detectorSpectrum() const { return detectorSpectrum_; }
-    std::span<const BiquadCoefficients> weightingCoefficients() const { return weighting_.coefficients(); }
 
     PendingLevels& pending() { return pending_; }
     // The gain stage's smoothed linear gain.
@@ -90,28 +89,36 @@ public:
     int maxFrames() const { return static_cast<int>(mono_.size()); }
 
 private:
+    struct Numbered {
+        DetectorSetup setup;
+        std::uint64_t number = 0;
+    };
     struct PieceLevels {
         double envelopeDb;
         double rawEnvelopeDb;
         double peakDb;  // the largest of the piece's chunks
     };
-    PieceLevels processPiece(const AudioBufferView& buffer, int offset, int frames, const DetectorParameters& p,
-                             const WeightList& weights, PassthroughRing* ring, MonoTap tap) noexcept;
+    void adopt(const Numbered& next) noexcept;
+    PieceLevels processPiece(const AudioBufferView& buffer, int offset, int frames, const DetectorSetup& s,
+                             const Outputs& outputs) noexcept;
     void mixToMono(const AudioBufferView& buffer, int offset, int frames, int channel) noexcept;
     bool isClean(int frames) const noexcept;
     void applyGainStage(int offset, int frames, double detectorDb, double sampleRate, const DetectorParameters& p,
                         PassthroughRing* ring) noexcept;
 
+    Published<Numbered> setup_;
+    std::uint64_t published_ = 0;  // main thread: the number of the last setup published
+    PendingLevels pending_;
+
+    // Audio thread only (sized by prepare).
+    std::uint64_t adoptedNumber_ = 0;
+    DetectorParameters adoptedParameters_;
+    double adoptedRate_ = 0;
     EnvelopeFollower follower_;
     EnvelopeFollower rawFollower_;
     DetectionFilter detectionFilter_;
     BiquadCascade weighting_;  // the three A-weighting sections, in order
     SpectrumAnalyzer detectorSpectrum_;
-    Published<DetectorParameters> parameters_;
-    Published<WeightList> weights_;
-    PendingLevels pending_;
-
-    // Audio thread only (sized by prepare).
     std::vector<float> mono_;
     std::vector<float> weighted_;
     std::vector<float> dry_;

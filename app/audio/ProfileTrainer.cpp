@@ -1,7 +1,6 @@
-// Training: the room's band powers learned while the Train view looks, a
-// recording's band powers and audio, and the profile made from the two.
-#include "app/audio/AudioMonitor.h"
+#include "app/audio/ProfileTrainer.h"
 
+#include "app/audio/AudioMonitor.h"
 #include "app/platform/AudioFileWriter.h"
 #include "app/platform/Diagnostics.h"
 #include "app/settings/ProfileStore.h"
@@ -24,8 +23,14 @@ constexpr std::size_t captureHeadroomFrames = 16384;
 
 }  // namespace
 
-void AudioMonitor::observeForTraining() {
-    const std::optional<SpectrumFrame> frame = spectrum_.analyze(currentSampleRate());
+ProfileTrainer::ProfileTrainer(AudioMonitor& monitor) : QObject(&monitor), monitor_(monitor) {
+    clock_.setTimerType(Qt::PreciseTimer);
+    clock_.setInterval(clockIntervalMs);
+    connect(&clock_, &QTimer::timeout, this, &ProfileTrainer::advanceTrainingClock);
+}
+
+void ProfileTrainer::observeForTraining() {
+    const std::optional<SpectrumFrame> frame = monitor_.spectrum().analyze(monitor_.currentSampleRate());
     if (!frame) return;
     if (frame->bandPowers.size() != static_cast<std::size_t>(DetectionBands::count)) return;
 
@@ -44,29 +49,25 @@ void AudioMonitor::observeForTraining() {
     }
 }
 
-void AudioMonitor::startTraining() {
-    if (!status_.isRunning()) return;
+void ProfileTrainer::startTraining() {
+    if (!monitor_.status().isRunning()) return;
 
-    stopCapture();  // a recording already under way gives its samples back first
-    captureSampleRate_ = currentSampleRate();
-    captureLimitFrames_ = static_cast<std::size_t>(captureSampleRate_ * captureLimitSeconds);
+    captureSampleRate_ = monitor_.currentSampleRate();
     // All the room the capture thread will need, so that it never allocates.
-    trainingAudio_.assign(captureLimitFrames_ + captureHeadroomFrames, 0.0f);
-    capturedFill_.store(0, std::memory_order_relaxed);
-    isCapturingAudio_.store(true, std::memory_order_release);
+    capture_.open(static_cast<std::size_t>(captureSampleRate_ * captureLimitSeconds), captureHeadroomFrames);
 
     targetAccumulator_.fill(0);
     targetCount_ = 0;
     trainingSeconds_ = 0;
     setIsTraining(true);
-    trainingTimer_.start();
+    clock_.start();
 }
 
-void AudioMonitor::advanceTrainingClock() { trainingSeconds_ += trainingIntervalMs / 1000.0; }
+void ProfileTrainer::advanceTrainingClock() { trainingSeconds_ += clockIntervalMs / 1000.0; }
 
-std::optional<TrainedProfile> AudioMonitor::finishTraining(const std::string& name) {
-    stopCapture();
-    trainingTimer_.stop();
+std::optional<TrainedProfile> ProfileTrainer::finishTraining(const std::string& name) {
+    capture_.close();
+    clock_.stop();
     trainingBands_.clear();
     setIsTraining(false);
 
@@ -83,35 +84,23 @@ std::optional<TrainedProfile> AudioMonitor::finishTraining(const std::string& na
     if (!profile) return std::nullopt;
 
     profile->recordingFilename = writeCapture(*profile);
-    profiles_->add(*profile);
+    monitor_.profiles().add(*profile);
     return profile;
 }
 
-void AudioMonitor::cancelTraining() {
-    stopCapture();
-    std::vector<float>().swap(trainingAudio_);
-    trainingTimer_.stop();
+void ProfileTrainer::cancelTraining() {
+    capture_.close();
+    capture_.drop();
+    clock_.stop();
     trainingBands_.clear();
     setIsTraining(false);
 }
 
-void AudioMonitor::stopCapture() {
-    if (!isCapturingAudio_.exchange(false, std::memory_order_acq_rel)) return;
-    // Waits out an append that began before the flag fell; from here on the
-    // capture thread leaves the samples alone.
-    waitForCaptureThreadToLeaveBuffer();
-    trainingAudio_.resize(capturedFill_.load(std::memory_order_acquire));
-}
-
-std::size_t AudioMonitor::capturedFrames() const {
-    if (isCapturingAudio_.load(std::memory_order_acquire)) return capturedFill_.load(std::memory_order_acquire);
-    return trainingAudio_.size();
-}
-
-std::optional<std::string> AudioMonitor::writeCapture(const TrainedProfile& profile) {
-    if (trainingAudio_.empty()) return std::nullopt;
+std::optional<std::string> ProfileTrainer::writeCapture(const TrainedProfile& profile) {
+    if (capture_.frames() == 0) return std::nullopt;
+    const std::vector<float>& samples = capture_.samples();
     const std::string name = profile.id.toString() + ".caf";
-    const QString path = QDir(profiles_->recordingsFolder()).filePath(QString::fromStdString(name));
+    const QString path = QDir(monitor_.profiles().recordingsFolder()).filePath(QString::fromStdString(name));
 
     const auto fail = [](const std::string& error) {
         Diagnostics::log("could not write capture: " + error);
@@ -119,22 +108,20 @@ std::optional<std::string> AudioMonitor::writeCapture(const TrainedProfile& prof
     };
     AudioFileWriter writer;  // abandons a half-written file if it goes out of scope unfinished
     if (auto error = writer.open(path.toStdString(), captureSampleRate_)) return fail(*error);
-    const auto total = static_cast<std::int64_t>(trainingAudio_.size());
+    const auto total = static_cast<std::int64_t>(samples.size());
     for (std::int64_t offset = 0; offset < total; offset += writeFrames) {
-        if (auto error = writer.write(trainingAudio_.data() + offset, std::min(writeFrames, total - offset)))
+        if (auto error = writer.write(samples.data() + offset, std::min(writeFrames, total - offset)))
             return fail(*error);
     }
     if (auto error = writer.finish()) return fail(*error);
-
-    std::vector<float>().swap(trainingAudio_);
+    capture_.drop();
     return name;
 }
 
-void AudioMonitor::setIsTraining(bool value) {
+void ProfileTrainer::setIsTraining(bool value) {
     if (isTraining_ == value) return;
     isTraining_ = value;
     emit isTrainingChanged(value);
-    emit changed();
 }
 
 }  // namespace hushnow
