@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/overlay/OverlayContent.h"
 
 #include "app/platform/PlatformTexts.h"
@@ -57,9 +58,10 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
     if (settings.showLevelOnOverlay()) {
         const QString mode = settings.mode() == DetectorMode::peak ? QStringLiteral("Peak") : QStringLiteral("RMS");
         c.levelBlock = OverlayLevelBlock{
-            settings.displayLevel(snapshot.envelopeDb, true),
+            LevelReadout::level(snapshot.envelopeDb, settings).text(LevelReadout::Form::withUnit),
             levelColor(snapshot.envelopeDb, thresholdDb),
-            mode + QStringLiteral("  ·  threshold ") + settings.displayLevel(thresholdDb, true),
+            mode + QStringLiteral("  ·  threshold ") +
+                LevelReadout::level(thresholdDb, settings).text(LevelReadout::Form::withUnit),
             OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},
         };
     }

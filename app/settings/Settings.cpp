@@ -322,24 +322,4 @@ bool Settings::usesRelativeDisplay() const {
     return !isCalibrated();
 }
 
-// QString::asprintf formats numbers the same in every locale.
-QString Settings::displayLevel(double db, bool withUnit) const {
-    if (db <= silenceDb) return QStringLiteral("--");
-    if (isCalibrated()) {
-        // A question mark after the number: the figure may be off, since the
-        // microphone or its volume changed after calibrating.
-        if (calibrationUncertain()) return QString::asprintf(withUnit ? "%.0f? dB SPL" : "%.0f?", db + splOffsetDb());
-        return QString::asprintf(withUnit ? "%.0f dB SPL" : "%.0f", db + splOffsetDb());
-    }
-    return QString::asprintf(withUnit ? "%.1f dBFS" : "%.1f", db);
-}
-
-QString Settings::displayRoomLevel(double db, bool shortForm) const {
-    if (!usesRelativeDisplay()) return displayLevel(db, true);
-    if (db <= silenceDb) return QStringLiteral("--");
-    const double d = db - thresholdDb();
-    if (shortForm) return QString::asprintf(d >= 0 ? "+%.0f over" : "%.0f under", d);
-    return QString::asprintf(d >= 0 ? "%+.1f dB over" : "%.1f dB under", d);
-}
-
 }  // namespace hushnow

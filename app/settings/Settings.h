@@ -177,14 +177,6 @@ public:
     // Relative display: distance from the threshold instead of a level.
     bool usesRelativeDisplay() const;
 
-    // A level for the user: "--" at or below -119 dB; "54 dB SPL" (or "54")
-    // when calibrated, "54? dB SPL" (or "54?") while that calibration is
-    // uncertain; "-40.0 dBFS" (or "-40.0") otherwise.
-    QString displayLevel(double db, bool withUnit) const;
-    // The room's level as the chosen display shows it: displayLevel with its
-    // unit, or the distance from the threshold ("+3 over", "-2.4 dB under").
-    QString displayRoomLevel(double db, bool shortForm) const;
-
     // Writes what was assigned and not yet written, now.
     void flush();
 

@@ -99,16 +99,4 @@ QIcon number(const QString& number, const QColor& ink, int side, double devicePi
                  side > 0 ? devicePixelRatio : 1.0);
 }
 
-QString compactNumber(const QString& readout) {
-    const QString word = readout.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    if (!word.contains(QLatin1Char('.'))) return word;
-    bool ok = false;
-    const double value = word.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return word;
-    const long whole = std::lround(value);
-    QString text = QString::number(whole);
-    if (word.startsWith(QLatin1Char('+')) && whole > 0) text.prepend(QLatin1Char('+'));
-    return text;
-}
-
 }  // namespace hushnow::StatusIcon

@@ -27,10 +27,5 @@ QIcon initials(const QColor& ink);
 // `devicePixelRatio` times that, so it stays sharp on a HiDPI screen.
 QIcon number(const QString& number, const QColor& ink, int side = 0, double devicePixelRatio = 1);
 
-// The number of a readout text, short enough for a tray icon: its first word,
-// whole dB ("-42.4 dBFS" gives "-42", "+3 over" gives "+3", "54  thr 60 dB
-// SPL" gives "54", "--" stays "--").
-QString compactNumber(const QString& readout);
-
 }  // namespace StatusIcon
 }  // namespace hushnow

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/shell/StatusItem.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -103,14 +104,21 @@ QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
     return QStringLiteral("ear.trianglebadge.exclamationmark");
 }
 
+LevelReadout StatusItem::trayReadout(const Settings& settings, const AudioMonitor& monitor) {
+    const double level = monitor.snapshot().envelopeDb;
+    return settings.usesRelativeDisplay() ? LevelReadout::room(level, settings) : LevelReadout::level(level, settings);
+}
+
 std::optional<QString> StatusItem::readoutText(const Settings& settings, const AudioMonitor& monitor) {
     if (!settings.showLevelInMenuBar() || !monitor.status().isRunning()) return std::nullopt;
     const double level = monitor.snapshot().envelopeDb;
-    if (settings.usesRelativeDisplay()) return QLatin1Char(' ') + settings.displayRoomLevel(level, true);
+    if (settings.usesRelativeDisplay())
+        return QLatin1Char(' ') + LevelReadout::room(level, settings).text(LevelReadout::Form::compact);
     if (settings.showThresholdInMenuBar())
-        return QLatin1Char(' ') + settings.displayLevel(level, false) + QStringLiteral("  thr ") +
-               settings.displayLevel(settings.thresholdDb(), true);
-    return QLatin1Char(' ') + settings.displayLevel(level, true);
+        return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::bare) +
+               QStringLiteral("  thr ") +
+               LevelReadout::level(settings.thresholdDb(), settings).text(LevelReadout::Form::withUnit);
+    return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::withUnit);
 }
 
 QString StatusItem::tooltipTitle() {
@@ -154,7 +162,7 @@ void StatusItem::refresh() {
         lastStatusOver_ = isOver;
         ++titlesBuilt_;
         // Texts that differ only in decimals show the same number: keep the icon.
-        const QString number = StatusIcon::compactNumber(*readout);
+        const QString number = trayReadout(settings_, monitor_).compactNumber();
         if (number != shownNumber_ || overChanged) {
             shownNumber_ = number;
             const int side = iconPlace_.isEmpty() ? 0 : std::min(iconPlace_.width(), iconPlace_.height());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/audio/LevelReadout.h"
 #include "app/audio/MonitorStatus.h"
 #include "app/ui/controls/TickPacer.h"
 
@@ -59,6 +60,8 @@ public:
     // (with a leading space), or none while it is off or the monitor is not
     // listening.
     static std::optional<QString> readoutText(const Settings& settings, const AudioMonitor& monitor);
+    // The level the icon shows as a number.
+    static LevelReadout trayReadout(const Settings& settings, const AudioMonitor& monitor);
     // "HushNow  ·  Ctrl+Alt+Shift+Super+Q", or "HushNow" where the shortcut
     // does not work from anywhere.
     static QString tooltipTitle();

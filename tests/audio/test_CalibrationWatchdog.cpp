@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/audio/CalibrationWatchdog.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/settings/Settings.h"
@@ -65,7 +66,7 @@ TEST_F(CalibrationWatchdogTest, AVolumeChangeMakesTheFigureUncertainUntilItIsPut
     EXPECT_EQ(settings->calibrationDeviceUID(), QStringLiteral("usb-mic"));
     EXPECT_EQ(settings->calibrationVolume(), 0.8);
     EXPECT_FALSE(watchdog->isUncertain());
-    EXPECT_EQ(settings->displayLevel(-40, true), QStringLiteral("70 dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), QStringLiteral("70 dB SPL"));
 
     QSignalSpy changed(watchdog.get(), &CalibrationWatchdog::changed);
     serve(0.5);  // a video-call program turned the microphone down
@@ -77,14 +78,14 @@ TEST_F(CalibrationWatchdogTest, AVolumeChangeMakesTheFigureUncertainUntilItIsPut
     // The offset stays; the readouts say the figure is in doubt.
     EXPECT_EQ(settings->splOffsetDb(), 110);
     EXPECT_TRUE(settings->calibrationUncertain());
-    EXPECT_EQ(settings->displayLevel(-40, true), QStringLiteral("70? dB SPL"));
-    EXPECT_EQ(settings->displayLevel(-40, false), QStringLiteral("70?"));
-    EXPECT_EQ(settings->displayRoomLevel(-40, true), QStringLiteral("70? dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), QStringLiteral("70? dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::bare), QStringLiteral("70?"));
+    EXPECT_EQ(LevelReadout::room(-40, *settings).text(LevelReadout::Form::compact), QStringLiteral("70? dB SPL"));
 
     serve(0.802);  // put back by hand, near enough
     EXPECT_FALSE(watchdog->isUncertain());
     EXPECT_EQ(watchdog->reason(), QString());
-    EXPECT_EQ(settings->displayLevel(-40, true), QStringLiteral("70 dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), QStringLiteral("70 dB SPL"));
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -136,7 +137,7 @@ TEST_F(CalibrationWatchdogTest, WhatWasCalibratedAgainstSurvivesARestart) {
     EXPECT_FALSE(watchdog->isUncertain());
     serve(0.4);
     EXPECT_TRUE(watchdog->isUncertain());
-    EXPECT_EQ(settings->displayLevel(-40, true), QStringLiteral("70? dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), QStringLiteral("70? dB SPL"));
 }
 
 TEST_F(CalibrationWatchdogTest, CalibratingBeforeTheServerAnswersWaitsForItsAnswer) {
@@ -153,7 +154,7 @@ TEST_F(CalibrationWatchdogTest, NoServerIsNoReasonForDoubt) {
     calibrate(110);
     server->fail("Connection refused");
     EXPECT_FALSE(watchdog->isUncertain());
-    EXPECT_EQ(settings->displayLevel(-40, true), QStringLiteral("70 dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), QStringLiteral("70 dB SPL"));
 }
 
 }  // namespace

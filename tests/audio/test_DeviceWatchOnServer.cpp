@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/audio/CalibrationWatchdog.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/settings/Settings.h"
@@ -101,11 +102,11 @@ TEST_F(CalibrationWatchdogOnServer, ChangingTheMicrophonesVolumeRaisesItAndSetti
 
     ASSERT_EQ(SharedPulseServer::pactl("set-source-volume classmic 70%"), 0);
     EXPECT_TRUE(TestApplication::waitFor([&] { return watchdog.isUncertain(); }, generously));
-    EXPECT_EQ(settings.displayLevel(-40, true), QStringLiteral("70? dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, settings).text(LevelReadout::Form::withUnit), QStringLiteral("70? dB SPL"));
 
     ASSERT_EQ(SharedPulseServer::pactl("set-source-volume classmic 100%"), 0);
     EXPECT_TRUE(TestApplication::waitFor([&] { return !watchdog.isUncertain(); }, generously));
-    EXPECT_EQ(settings.displayLevel(-40, true), QStringLiteral("70 dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, settings).text(LevelReadout::Form::withUnit), QStringLiteral("70 dB SPL"));
 }
 
 }  // namespace

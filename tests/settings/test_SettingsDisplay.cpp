@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "tests/settings/SettingsFixture.h"
 
 #include <vector>
@@ -38,11 +39,26 @@ struct DisplayCase {
 
 TEST_F(SettingsDisplayTest, FormatsLevelsForTheUser) {
     using M = LevelDisplayMode;
-    const auto level = [](double db, bool unit) { return [=](const Settings& s) { return s.displayLevel(db, unit); }; };
+    const auto level = [](double db, bool unit) {
+        return [=](const Settings& s) {
+            return LevelReadout::level(db, s).text((unit ? LevelReadout::Form::withUnit : LevelReadout::Form::bare));
+        };
+    };
     const auto room = [](double db, bool shortForm) {
-        return [=](const Settings& s) { return s.displayRoomLevel(db, shortForm); };
+        return [=](const Settings& s) {
+            return LevelReadout::room(db, s).text(shortForm ? LevelReadout::Form::compact
+                                                            : LevelReadout::Form::withUnit);
+        };
+    };
+    const auto overBy = [](double db) {
+        return [=](const Settings& s) { return LevelReadout::overByText(db, s.thresholdDb()); };
     };
     const std::vector<DisplayCase> cases = {
+        {false, 0, M::automatic, -28, overBy(-40.5), "over by -12.5 dB"},
+        {true, 94, M::automatic, -28, overBy(-20), "over by +8.0 dB"},
+        // Paused or silent: no level, so no distance either.
+        {false, 0, M::automatic, -28, overBy(-120), "over by --"},
+        {false, 0, M::automatic, -28, overBy(-150), "over by --"},
         {false, 0, M::automatic, -28, level(-119, true), "--"},
         {false, 0, M::automatic, -28, level(-150, false), "--"},
         {false, 0, M::automatic, -28, level(-118.96, true), "-119.0 dBFS"},
@@ -76,7 +92,10 @@ TEST_F(SettingsDisplayTest, CalibratedAutoRoomLevelIsTheAbsoluteLevelWithUnit) {
     const auto s = makeSettings();
     s->setIsCalibrated(true);
     s->setSplOffsetDb(100.4);
-    for (double db : {-119.0, -60.2, -0.5}) EXPECT_EQ(s->displayRoomLevel(db, true), s->displayLevel(db, true)) << db;
+    for (double db : {-119.0, -60.2, -0.5})
+        EXPECT_EQ(LevelReadout::room(db, *s).text(LevelReadout::Form::compact),
+                  LevelReadout::level(db, *s).text(LevelReadout::Form::withUnit))
+            << db;
 }
 
 }  // namespace

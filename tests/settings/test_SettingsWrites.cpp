@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/settings/SettingsByKey.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/TestApplication.h"
@@ -127,11 +128,12 @@ TEST_F(SettingsWritesTest, NumbersInTheFileDoNotFollowTheUsersLocale) {
         s->setThresholdDb(-45.3);
         s->setOverlayOpacity(0.82);
         EXPECT_EQ(SettingsByKey::assign(*s, "detector.makeupGainDb", "2.5"), std::nullopt);
-        EXPECT_EQ(s->displayLevel(-45.3, true), QStringLiteral("-45.3 dBFS"));
-        EXPECT_EQ(s->displayRoomLevel(-47.7, false), QStringLiteral("-2.4 dB under"));  // threshold -45.3
+        EXPECT_EQ(LevelReadout::level(-45.3, *s).text(LevelReadout::Form::withUnit), QStringLiteral("-45.3 dBFS"));
+        EXPECT_EQ(LevelReadout::room(-47.7, *s).text(LevelReadout::Form::withUnit),
+                  QStringLiteral("-2.4 dB under"));  // threshold -45.3
         s->setSplOffsetDb(100.4);
         s->setIsCalibrated(true);
-        EXPECT_EQ(s->displayLevel(-45.3, true), QStringLiteral("55 dB SPL"));
+        EXPECT_EQ(LevelReadout::level(-45.3, *s).text(LevelReadout::Form::withUnit), QStringLiteral("55 dB SPL"));
     }
     const QByteArray text = readFile(settingsFile());
     EXPECT_TRUE(text.contains("\"detector.thresholdDb\": -45.3")) << text.toStdString();

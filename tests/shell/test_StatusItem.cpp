@@ -1,6 +1,7 @@
 // The tray icon: its symbol for each state of the monitor, the readout in
 // its place, the caches that keep an unchanged state from redrawing, the
 // tooltip and the right-click menu.
+#include "app/audio/LevelReadout.h"
 #include "app/shell/Popover.h"
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusItem.h"
@@ -276,13 +277,16 @@ TEST_F(StatusReadout, SwitchingTheReadoutOffClearsItAtOnce) {
     EXPECT_FALSE(item.shownNumber().isEmpty());
 }
 
-TEST(StatusIconNumber, IsTheReadoutsFirstWordInWholeDecibels) {
-    const std::pair<const char*, const char*> cases[] = {
-        {" -42.4 dBFS", "-42"},       {" -42.6 dBFS", "-43"}, {" +3 over", "+3"},  {" -12 under", "-12"},
-        {" 54  thr 60 dB SPL", "54"}, {" --", "--"},          {" -0.4 dBFS", "0"}, {" 58 dB SPL", "58"},
+TEST(StatusIconNumber, IsTheReadoutInWholeDecibels) {
+    using K = LevelReadout::Kind;
+    const std::pair<LevelReadout, const char*> cases[] = {
+        {{K::dbfs, -42.4}, "-42"},   {{K::dbfs, -42.6}, "-43"}, {{K::relative, 3}, "+3"},
+        {{K::relative, -12}, "-12"}, {{K::dbSpl, 54}, "54"},    {LevelReadout::none(), "--"},
+        {{K::dbfs, -0.4}, "0"},      {{K::dbSpl, 58}, "58"},    {{K::dbSpl, 58, true}, "58?"},
     };
     for (const auto& [readout, number] : cases)
-        EXPECT_EQ(StatusIcon::compactNumber(QString::fromUtf8(readout)), QString::fromUtf8(number)) << readout;
+        EXPECT_EQ(readout.compactNumber(), QString::fromUtf8(number))
+            << readout.text(LevelReadout::Form::withUnit).toStdString();
 }
 
 // Clicks on the real tray icon, as the user makes them.

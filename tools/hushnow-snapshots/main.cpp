@@ -1,6 +1,7 @@
 // Renders each interface view with representative state and saves PNGs, once
 // in a light and once in a dark palette:  hushnow-snapshots [output folder]
 
+#include "app/audio/LevelReadout.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "app/ui/graphs/BandMetersRow.h"
@@ -230,8 +231,9 @@ void controls(Settings& settings, InfoHint& hint) {
     auto* audition = new CheckBoxRow("Hear the frequency under the pointer", TextStyle::caption);
     audition->setSymbolName("headphones");
 
-    auto* threshold =
-        new LabelledSlider("Threshold", -100, 0, [&settings](double v) { return settings.displayLevel(v, true); });
+    auto* threshold = new LabelledSlider("Threshold", -100, 0, [&settings](double v) {
+        return LevelReadout::level(v, settings).text(LevelReadout::Form::withUnit);
+    });
     threshold->setRowLayout({.labelWidth = 80, .valueWidth = 90, .spacing = 8});
     threshold->setValue(-28);
     auto* highCut = new LabelledSlider("High cut", 500, 18000, ValueFormats::frequency, SliderScale::logarithmic);

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/history/HistoryView.h"
 
 #include "app/history/LessonCsv.h"
@@ -259,14 +260,15 @@ void HistoryView::showSelected() {
                         .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
                              locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm"))));
     const double loudShare = lesson.durationSeconds > 0 ? 100 * lesson.loudSeconds / lesson.durationSeconds : 0;
-    figures_->setText(
-        tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
-            .arg(duration(lesson.loudSeconds), duration(lesson.durationSeconds), QString::number(loudShare, 'f', 0),
-                 QString::number(lesson.signCount), lesson.signCount == 1 ? tr("sign") : tr("signs"),
-                 duration(lesson.signSeconds), settings_.displayLevel(lesson.loudestDb, true),
-                 settings_.displayLevel(lesson.averageDb, true), settings_.displayLevel(lesson.thresholdDb, true))
-            .arg(QString::fromUtf8(title(lesson.detector).data(),
-                                   static_cast<qsizetype>(title(lesson.detector).size()))));
+    figures_->setText(tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
+                          .arg(duration(lesson.loudSeconds), duration(lesson.durationSeconds),
+                               QString::number(loudShare, 'f', 0), QString::number(lesson.signCount),
+                               lesson.signCount == 1 ? tr("sign") : tr("signs"), duration(lesson.signSeconds),
+                               LevelReadout::level(lesson.loudestDb, settings_).text(LevelReadout::Form::withUnit),
+                               LevelReadout::level(lesson.averageDb, settings_).text(LevelReadout::Form::withUnit),
+                               LevelReadout::level(lesson.thresholdDb, settings_).text(LevelReadout::Form::withUnit))
+                          .arg(QString::fromUtf8(title(lesson.detector).data(),
+                                                 static_cast<qsizetype>(title(lesson.detector).size()))));
     chart_->setDetail(std::move(detail));
 }
 

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/home/ScopeStatusBar.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -154,20 +155,20 @@ void ScopeStatusBar::refresh() {
     symbol_->setSymbolName(triggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.fill"));
     symbol_->setColorRole(triggered ? ThemeColor::red : status.isRunning() ? ThemeColor::green : ThemeColor::secondary);
 
-    room_->setText(settings_.displayRoomLevel(s.envelopeDb, false));
+    room_->setText(LevelReadout::room(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
     room_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
     status_->setText(statusLine(status, triggered, s));
 
     const double threshold = settings_.thresholdDb();
-    threshold_->setText("threshold " + settings_.displayLevel(threshold, true));
+    threshold_->setText("threshold " + LevelReadout::level(threshold, settings_).text(LevelReadout::Form::withUnit));
     if (settings_.usesRelativeDisplay()) {
-        distance_->setText("room " + settings_.displayLevel(s.envelopeDb, true));
+        distance_->setText("room " + LevelReadout::level(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
         distance_->setColorRole(ThemeColor::secondary);
     } else {
-        distance_->setText("over by " + QString::asprintf("%+.1f dB", s.envelopeDb - threshold));
+        distance_->setText(LevelReadout::overByText(s.envelopeDb, threshold));
         distance_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::secondary);
     }
-    peak_->setText("peak " + settings_.displayLevel(s.peakHoldDb, true));
+    peak_->setText("peak " + LevelReadout::level(s.peakHoldDb, settings_).text(LevelReadout::Form::withUnit));
 
     meter_->setLevels(s.envelopeDb, s.peakHoldDb, threshold, meterFloorDb);
     reduction_->setReduction(s.gainReductionDb, reductionFullScaleDb);

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/home/ScopeThresholdRow.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -69,7 +70,9 @@ void ScopeThresholdRow::showThreshold() {
     slider_->setValue(t);
     const double offset = readoutOffsetDb(settings_.isCalibrated(), settings_.splOffsetDb());
     const Settings* s = &settings_;
-    field_->setFormat([s, offset](double shown) { return s->displayLevel(shown - offset, true); });
+    field_->setFormat([s, offset](double shown) {
+        return LevelReadout::level(shown - offset, *s).text(LevelReadout::Form::withUnit);
+    });
     field_->setRange(lowerDb + offset, upperDb + offset);
     field_->setValue(t + offset);
 }

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/panel/DetectionCircuitBlock.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -54,7 +55,9 @@ void DetectionCircuitBlock::showMode() {
 
 void DetectionCircuitBlock::refreshReadout() {
     if (unfiltered_->isHidden()) return;
-    unfiltered_->setReservedText("unfiltered " + settings_.displayLevel(monitor_.snapshot().rawEnvelopeDb, true));
+    unfiltered_->setReservedText(
+        "unfiltered " +
+        LevelReadout::level(monitor_.snapshot().rawEnvelopeDb, settings_).text(LevelReadout::Form::withUnit));
 }
 
 QString DetectionCircuitBlock::unfilteredText() const {

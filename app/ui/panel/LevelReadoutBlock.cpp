@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/panel/LevelReadoutBlock.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -97,17 +98,17 @@ LevelReadoutBlock::LevelReadoutBlock(Settings& settings, AudioMonitor& monitor, 
 }
 
 QString LevelReadoutBlock::overByText(double envelopeDb, double thresholdDb) {
-    return QString::asprintf("over by %+.1f dB", envelopeDb - thresholdDb);
+    return LevelReadout::overByText(envelopeDb, thresholdDb);
 }
 
 void LevelReadoutBlock::refresh() { showSnapshot(monitor_.snapshot()); }
 
 void LevelReadoutBlock::showSnapshot(const LevelSnapshot& s) {
     const double thresholdDb = settings_.thresholdDb();
-    level_->setText(settings_.displayLevel(s.envelopeDb, true));
+    level_->setText(LevelReadout::level(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
     level_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
     mode_->setText(ValueFormats::text(title(settings_.mode())).toUpper());
-    peak_->setReservedText("peak " + settings_.displayLevel(s.peakHoldDb, true));
+    peak_->setReservedText("peak " + LevelReadout::level(s.peakHoldDb, settings_).text(LevelReadout::Form::withUnit));
     overBy_->setReservedText(overByText(s.envelopeDb, thresholdDb));
     overBy_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::secondary);
     meter_->setLevels(s.envelopeDb, s.peakHoldDb, thresholdDb, meterFloorDb);

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/ui/panel/ThresholdBlock.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -77,7 +78,7 @@ QString ThresholdBlock::valueText() const { return value_->text(); }
 
 void ThresholdBlock::showThreshold() {
     const double t = settings_.thresholdDb();
-    value_->setText(settings_.displayLevel(t, true));
+    value_->setText(LevelReadout::level(t, settings_).text(LevelReadout::Form::withUnit));
     slider_->setValue(t);
     slider_->setValueText(value_->text());
 }

@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
 #include "app/platform/FakeMicrophonePermission.h"
@@ -238,7 +239,8 @@ TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoo
         settings->setThresholdDb(-45);
         click(panel->thresholdBlock()->roomButton());
         EXPECT_NEAR(settings->thresholdDb(), c.thresholdDb, 0.01) << (c.roomDb ? *c.roomDb : -120);
-        EXPECT_EQ(panel->thresholdBlock()->valueText(), settings->displayLevel(settings->thresholdDb(), true));
+        EXPECT_EQ(panel->thresholdBlock()->valueText(),
+                  LevelReadout::level(settings->thresholdDb(), *settings).text(LevelReadout::Form::withUnit));
     }
     EXPECT_EQ(ThresholdBlock::roomThreshold(std::numeric_limits<double>::quiet_NaN()), -60);
     EXPECT_EQ(ThresholdBlock::roomThreshold(-std::numeric_limits<double>::infinity()), -60);
@@ -348,7 +350,8 @@ TEST_F(ControlPanelTest, TheUnfilteredReadoutShowsOnlyBehindAFilter) {
 
     settings->setDetectionFilterMode(DetectionFilterMode::voice);
     EXPECT_EQ(panel->circuitBlock()->unfilteredText(),
-              "unfiltered " + settings->displayLevel(monitor->snapshot().rawEnvelopeDb, true));
+              "unfiltered " +
+                  LevelReadout::level(monitor->snapshot().rawEnvelopeDb, *settings).text(LevelReadout::Form::withUnit));
     EXPECT_TRUE(panel->circuitBlock()->unfilteredText().startsWith("unfiltered -20.0"));
 }
 
@@ -373,7 +376,10 @@ TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
         EXPECT_EQ(r->overByText(), c.overBy);
         EXPECT_EQ(r->overByLabel()->colorRole(), c.over ? ThemeColor::red : ThemeColor::secondary);
         EXPECT_EQ(r->modeText(), "PEAK");
-        EXPECT_EQ(r->peakText(), "peak " + settings->displayLevel(monitor->snapshot().peakHoldDb, true));
+        EXPECT_EQ(
+            r->peakText(),
+            "peak " +
+                LevelReadout::level(monitor->snapshot().peakHoldDb, *settings).text(LevelReadout::Form::withUnit));
         EXPECT_EQ(r->reductionText(), QString::asprintf("%.1f dB", monitor->snapshot().gainReductionDb));
         EXPECT_NEAR(r->meter()->levelDb(), c.db, 1e-4);
     }

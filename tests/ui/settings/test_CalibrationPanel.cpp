@@ -1,6 +1,7 @@
 // The calibration panel: its states, the offset it stores and what it is
 // taken against, and the way back.
 
+#include "app/audio/LevelReadout.h"
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/controls/TextLabel.h"
@@ -104,14 +105,14 @@ TEST_F(CalibrationPanelTest, CalibratingStoresTheOffsetAndTheReadoutsTurnToDbSpl
     monitor->start();
     hearAndRedraw(-40);
     settings->setThresholdDb(-28);
-    EXPECT_EQ(settings->displayRoomLevel(-40, false), "-12.0 dB under");
+    EXPECT_EQ(LevelReadout::room(-40, *settings).text(LevelReadout::Form::withUnit), "-12.0 dB under");
     EXPECT_EQ(panel->referenceField()->text(), "70");
 
     QTest::mouseClick(panel->calibrateButton(), Qt::LeftButton);
     EXPECT_TRUE(settings->isCalibrated());
     EXPECT_NEAR(settings->splOffsetDb(), 110, 1e-4);  // the test signal is a float
-    EXPECT_EQ(settings->displayLevel(-40, true), "70 dB SPL");
-    EXPECT_EQ(settings->displayRoomLevel(-40, false), "70 dB SPL");
+    EXPECT_EQ(LevelReadout::level(-40, *settings).text(LevelReadout::Form::withUnit), "70 dB SPL");
+    EXPECT_EQ(LevelReadout::room(-40, *settings).text(LevelReadout::Form::withUnit), "70 dB SPL");
 
     // The calibrated state replaces the steps, and the reference table appears.
     EXPECT_FALSE(panel->steps()->isVisibleTo(panel));
@@ -171,7 +172,7 @@ TEST_F(CalibrationPanelTest, ClearingGoesBackToTheSteps) {
     EXPECT_TRUE(panel->steps()->isVisibleTo(panel));
     EXPECT_FALSE(panel->calibrated()->isVisibleTo(panel));
     EXPECT_FALSE(panel->referenceGroup()->isVisibleTo(panel));
-    EXPECT_EQ(settings->displayRoomLevel(-40, false), "-12.0 dB under");
+    EXPECT_EQ(LevelReadout::room(-40, *settings).text(LevelReadout::Form::withUnit), "-12.0 dB under");
 }
 
 TEST_F(CalibrationPanelTest, TheLiveBlocksRefreshQuicklyOnlyWhileTheTabIsSelected) {
