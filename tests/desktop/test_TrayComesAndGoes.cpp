@@ -83,12 +83,17 @@ TEST_F(TrayComesAndGoes, ReadoutIsDrawnAtTheScreensPixelRatio) {
     app().toggleMonitoring();
     hear(-30, 0.5);
     // Where the icon sits is looked up on a timer of its own; once known,
-    // the number is drawn again for that place at the next refresh.
+    // the number is drawn again for that place at the next refresh. The tray
+    // may still move or resize the icon after it first appears (a loaded
+    // machine shows it), so the drawing is awaited for the place it has now.
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
             app().refreshStatusItem();
-            return !app().statusItem()->shownNumber().isEmpty() &&
-                   app().statusItem()->icon().availableSizes().size() == 1;
+            const QRect place = app().statusItem()->geometry();
+            const int side = std::min(place.width(), place.height());
+            const QList<QSize> sizes = app().statusItem()->icon().availableSizes();
+            return !app().statusItem()->shownNumber().isEmpty() && sizes.size() == 1 &&
+                   sizes.front() == QSize(2 * side, 2 * side);
         },
         waitMs));
     const QRect square = app().statusItem()->geometry();
