@@ -22,7 +22,8 @@ int PassthroughRing::targetFor(int inputFrames, double sampleRate) const {
     const double fortyMs = sampleRate > 0 ? std::trunc(sampleRate * 0.04) : 0.0;
     const double threeBuffers = 3.0 * inputFrames;
     const double wanted = std::max(fortyMs, threeBuffers);
-    return static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(capacity_ / 4)));
+    const int mostFrames = capacity_ / 4;  // whole frames
+    return static_cast<int>(std::clamp(wanted, 0.0, static_cast<double>(mostFrames)));
 }
 
 void PassthroughRing::configure(int inputFrames, double sampleRate) {
