@@ -48,6 +48,7 @@ struct HandFedMonitor {
                                                 0.3 * std::sin(2 * std::numbers::pi * 1260 * t)));
         }
         float* channels[] = {buffer.data()};
+        monitor.flushDetectorSetup();
         monitor.process(AudioBufferView{channels, 1, static_cast<int>(buffer.size()), 48000});
         clock.advance(1.0 / 30);
         monitor.pump();

@@ -82,6 +82,7 @@ void PanelScene::play(int ticks, const std::function<double(int)>& levelDb) {
             buffer[static_cast<std::size_t>(i)] =
                 gain * voice[static_cast<std::size_t>(sample_ % period)] + 0.0005f * hiss(rng);
         float* channels[] = {buffer.data()};
+        monitor_->flushDetectorSetup();
         monitor_->process(AudioBufferView{channels, 1, framesPerTick, rate});
         clock_.advance(1.0 / 30);
         monitor_->pump();

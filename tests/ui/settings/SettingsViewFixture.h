@@ -83,6 +83,8 @@ public:
     void hear(double db) {
         std::vector<float> samples(512, static_cast<float>(std::pow(10.0, db / 20)));
         float* channels[] = {samples.data()};
+        // Settings changed so far reach the detector, as once the event loop has run.
+        monitor->flushDetectorSetup();
         monitor->process(AudioBufferView{channels, 1, 512, 48000});
         clock.advance(1.0 / 30);
         monitor->pump();

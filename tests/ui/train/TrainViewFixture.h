@@ -71,6 +71,8 @@ public:
         for (auto& s : samples)
             s = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * double(played++) / rate));
         float* channels[] = {samples.data()};
+        // Settings changed so far reach the detector, as once the event loop has run.
+        monitor->flushDetectorSetup();
         monitor->process(AudioBufferView{channels, 1, frames, rate});
     }
     // Ticks of the recorder's clock, each after 50 ms of sound.
