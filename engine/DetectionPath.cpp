@@ -33,10 +33,7 @@ void DetectionPath::prepare(int maxFrames) {
 }
 
 void DetectionPath::reset() {
-    follower_.reset();
-    rawFollower_.reset();
-    detectionFilter_.reset();
-    weighting_.reset();
+    resetPending_.store(true, std::memory_order_release);
     resetGain();
     pending_.clear();
 }
@@ -77,6 +74,12 @@ void DetectionPath::process(const AudioBufferView& buffer, const Outputs& output
     // and the gain stage disagreeing.
     const auto current = setup_.read();
     if (current->number != adoptedNumber_) adopt(*current);
+    if (resetPending_.load(std::memory_order_relaxed) && resetPending_.exchange(false, std::memory_order_acquire)) {
+        follower_.reset();
+        rawFollower_.reset();
+        detectionFilter_.reset();
+        weighting_.reset();
+    }
     const DetectorSetup& setup = current->setup;
 
     PieceLevels levels{silenceDb, silenceDb, silenceDb};

@@ -58,8 +58,8 @@ public:
     // Sizes the work areas for buffers of up to maxFrames (longer ones are
     // processed in pieces of that size). Only while process is not running.
     void prepare(int maxFrames);
-    // Followers, filter and weighting back to silence, the gain stage back to
-    // unity and the pending levels cleared. Only while process is not running.
+    // Followers, filter and weighting back to silence and the gain stage back
+    // to unity, from the next buffer on; the pending levels cleared now.
     void reset();
 
     // Main thread: the setup the next buffer runs with. A setup equal to the
@@ -126,6 +126,7 @@ private:
 
     std::atomic<float> appliedGain_{1.0f};
     std::atomic<bool> gainResetPending_{false};
+    std::atomic<bool> resetPending_{false};
     std::atomic<long> rejectedBuffers_{0};
 };
 

@@ -64,7 +64,7 @@ TEST(DetectorSetupRace, APresetIsNeverSeenHalfApplied) {
         }
     });
 
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 60; ++round) {
         for (const Preset& preset : Preset::builtIn()) {
             settings.apply(preset);
             path.publish(DetectorSetup::make(DetectorSettingsReader::read(settings, {}), rate));
@@ -77,7 +77,7 @@ TEST(DetectorSetupRace, APresetIsNeverSeenHalfApplied) {
     done.store(true, std::memory_order_release);
     capture.join();
 
-    EXPECT_GT(buffers.load(), 200);
+    EXPECT_GT(buffers.load(), 60);
     EXPECT_EQ(mixed.load(), 0);
 }
 

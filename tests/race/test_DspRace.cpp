@@ -2,10 +2,12 @@
 // side busy while the main side reconfigures, so ThreadSanitizer sees the races
 // if there are any.
 #include "dsp/DetectionFilter.h"
+#include "engine/DetectionPath.h"
 #include "dsp/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -23,23 +25,25 @@ std::vector<float> noise(int count, unsigned seed = 7) {
     return x;
 }
 
-// Main thread reconfigures and resets while the audio thread filters: every
-// block runs with one whole coefficient set, nothing is freed under the
-// audio thread, and the output stays finite.
+// Main thread reconfigures the side-chain filter and resets the detector
+// while the audio thread detects: every buffer runs with one whole setup,
+// nothing is freed under the audio thread, and the levels stay finite.
 TEST(DetectionFilterRace, ConfigureAndResetWhileProcessing) {
-    DetectionFilter f;
-    f.configure(DetectionFilterMode::voice, 0, 0, 1, 48000);
+    DetectionPath path;
+    path.prepare(256);
+    DetectorSettings settings;
+    settings.parameters.filterMode = DetectionFilterMode::voice;
+    path.publish(DetectorSetup::make(settings, 48000));
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
-    std::atomic<bool> finite{true};
+    bool finite = true;
     std::thread audio([&] {
         std::vector<float> block(256);
+        std::array<float*, 1> channels{block.data()};
         int n = 0;
         while (!stop.load(std::memory_order_relaxed)) {
             for (auto& v : block) v = float(std::sin(0.07 * n++));
-            f.process(block.data(), 256);
-            for (float v : block)
-                if (!std::isfinite(v)) finite = false;
+            path.process(AudioBufferView{channels.data(), 1, 256, 48000}, DetectionPath::Outputs{});
             blocks.fetch_add(1, std::memory_order_relaxed);
         }
     });
@@ -53,15 +57,23 @@ TEST(DetectionFilterRace, ConfigureAndResetWhileProcessing) {
     const DetectionFilterMode modes[] = {DetectionFilterMode::voice, DetectionFilterMode::custom,
                                          DetectionFilterMode::off, DetectionFilterMode::trained};
     for (int i = 0; i < 400; ++i) {
-        f.configure(modes[i % 4], 100 + i, 4000 - i, 1 + i % 4, i % 2 ? 44100 : 48000);
-        if (i % 7 == 0) f.reset();
-        (void)f.responseDb(1000);
+        settings.parameters.filterMode = modes[i % 4];
+        settings.highpassHz = 100 + i;
+        settings.lowpassHz = 4000 - i;
+        settings.slopeDbPerOctave = 12 * (1 + i % 4);
+        path.publish(DetectorSetup::make(settings, i % 2 ? 44100 : 48000));
+        if (i % 7 == 0) path.reset();
+        (void)path.setup().filter.responseDb(1000);
+        path.reclaim();
+        // The levels are taken on the main thread, as the publishing tick does.
+        const PendingLevels::Levels levels = path.pending().take();
+        if (!std::isfinite(levels.envelopeDb) || !std::isfinite(levels.rawEnvelopeDb)) finite = false;
         if (i % 20 == 0) waitForBlocks(1);
     }
     waitForBlocks(10);
     stop = true;
     audio.join();
-    EXPECT_TRUE(finite.load());
+    EXPECT_TRUE(finite);
 }
 
 // The writer never waits for the reader; the reader re-copies a window the
