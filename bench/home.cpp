@@ -2,10 +2,11 @@
 // main window (every graph it redraws on its 50 ms clock, then the status
 // bar on its own), and what the step-response preview costs when one of its
 // inputs changes.
-#include "bench/HandFedMonitor.h"
+#include "bench/EventCount.h"
+#include "doubles/HandFedMonitor.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/SimulatedCaptureEngine.h"
 #include "app/settings/Settings.h"
 #include "app/ui/home/ScopeStatusBar.h"
@@ -35,7 +36,8 @@ using namespace hushnow;
 // under the threshold; hear() feeds it the next 1/30 s and publishes, as one
 // tick of the running monitor does, so every call brings a new snapshot, a
 // new history sample and new spectrum input.
-struct TalkingRoom : bench::HandFedMonitor {
+struct TalkingRoom : test::HandFedMonitor {
+    AppNavigation navigation;
     long tick = 0;
     bool steady = false;  // a room murmuring well under the threshold instead
 

@@ -1,12 +1,13 @@
 // Milliseconds to paint each graph into an image, at the size the control
 // panel draws it and at the size the scope view does. The control panel
 // repaints its graphs 20 times a second while it is open.
-#include "bench/HandFedMonitor.h"
+#include "bench/EventCount.h"
+#include "doubles/HandFedMonitor.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/overlay/Chime.h"
 #include "app/overlay/OverlayController.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/SimulatedCaptureEngine.h"
 #include "app/settings/Settings.h"
 #include "app/ui/navigation/AppNavigation.h"
@@ -206,7 +207,8 @@ BENCHMARK(ControlPanelGraphs)->MeasureProcessCPUTime()->Unit(benchmark::kMillise
 // started), with the display spectrum claimed as the open popover does.
 // hear() feeds it the next 1/30 s of that room and publishes, as one tick of
 // the running monitor does, so every tick brings a new snapshot.
-struct HeardRoom : bench::HandFedMonitor {
+struct HeardRoom : test::HandFedMonitor {
+    AppNavigation navigation;
     std::vector<LevelHistorySample> levels = history();
     std::size_t next = 0;
 

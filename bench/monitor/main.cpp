@@ -4,7 +4,7 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/SilentPlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"

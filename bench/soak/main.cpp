@@ -10,13 +10,13 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/SilentPlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "dsp/DetectionBands.h"
-#include "tools/hushnow-analyze/ManualCaptureEngine.h"
-#include "tools/hushnow-analyze/NoAudioDevices.h"
+#include "doubles/ManualCaptureEngine.h"
+#include "doubles/NoAudioDevices.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

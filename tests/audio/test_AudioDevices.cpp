@@ -1,5 +1,5 @@
 #include "app/audio/AudioDevices.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeAudioDeviceService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/AudioFileWriter.h"
-#include "tests/audio/FakePlaybackEngine.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakePlaybackEngine.h"
+#include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "app/audio/CalibrationWatchdog.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/settings/Settings.h"
-#include "tests/support/FakeAudioDeviceWatcher.h"
+#include "doubles/FakeAudioDeviceWatcher.h"
 #include "tests/support/TemporaryXdgHome.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/audio/DeviceWatch.h"
-#include "tests/support/FakeAudioDeviceWatcher.h"
+#include "doubles/FakeAudioDeviceWatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/PulseCaptureEngine.h"
 #include "app/platform/PulseDeviceService.h"
 #include "app/settings/Settings.h"

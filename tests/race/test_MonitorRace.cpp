@@ -4,13 +4,13 @@
 // pass-through and training, and publishes.
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "dsp/DetectionBands.h"
-#include "tests/audio/FakeCaptureEngine.h"
-#include "tests/audio/FakePlaybackEngine.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeCaptureEngine.h"
+#include "doubles/FakePlaybackEngine.h"
+#include "doubles/FakeAudioDeviceService.h"
 
 #include <gtest/gtest.h>
 

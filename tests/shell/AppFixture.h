@@ -4,7 +4,7 @@
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/settings/Settings.h"
 #include "app/overlay/OverlayController.h"
 #include "app/shell/AppDelegate.h"
@@ -13,11 +13,11 @@
 #include "app/shell/Popover.h"
 #include "app/shell/StatusItem.h"
 #include "app/ui/navigation/AppNavigation.h"
-#include "tests/audio/FakeCaptureEngine.h"
-#include "tests/audio/FakePlaybackEngine.h"
+#include "doubles/FakeCaptureEngine.h"
+#include "doubles/FakePlaybackEngine.h"
 #include "tests/audio/TestSignal.h"
 #include "tests/support/TemporaryXdgHome.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeAudioDeviceService.h"
 
 #include <QStringList>
 

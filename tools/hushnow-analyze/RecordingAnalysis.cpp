@@ -5,14 +5,14 @@
 #include "app/history/LessonTally.h"
 #include "app/platform/AudioFileReader.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsByKey.h"
 #include "dsp/Preset.h"
 #include "dsp/TrainedProfile.h"
-#include "tools/hushnow-analyze/ManualCaptureEngine.h"
-#include "tools/hushnow-analyze/NoAudioDevices.h"
+#include "doubles/ManualCaptureEngine.h"
+#include "doubles/NoAudioDevices.h"
 
 #include <QFile>
 #include <QTemporaryDir>

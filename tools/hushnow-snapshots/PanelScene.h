@@ -4,7 +4,7 @@
 #include "app/platform/AudioDeviceService.h"
 #include "app/platform/CaptureEngine.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/settings/Settings.h"
 #include "app/ui/navigation/AppNavigation.h"
 

@@ -1,7 +1,7 @@
 #include "app/audio/LevelReadout.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
@@ -31,7 +31,7 @@
 #include "app/ui/panel/ThresholdBlock.h"
 #include "app/ui/controls/ToggleSwitch.h"
 #include "app/ui/panel/TrainedProfileChips.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 

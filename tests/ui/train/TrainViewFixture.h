@@ -4,7 +4,7 @@
 #include "app/audio/AudioOutput.h"
 #include "engine/AudioBufferView.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/PlaybackEngine.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
@@ -12,7 +12,7 @@
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/train/RecorderBlock.h"
 #include "app/ui/train/TrainView.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 

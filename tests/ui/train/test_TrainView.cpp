@@ -14,7 +14,7 @@
 #include "app/ui/train/MatchRow.h"
 #include "app/ui/train/ProfileRow.h"
 #include "app/ui/train/SavedProfilesBlock.h"
-#include "tests/audio/FakePlaybackEngine.h"
+#include "doubles/FakePlaybackEngine.h"
 #include "tests/ui/train/TrainViewFixture.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 
 #include <utility>
 
