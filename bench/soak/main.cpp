@@ -7,6 +7,7 @@
 // first one.
 //
 //   bench_soak [hours]     (8 by default)
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/Clock.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     const double hours = argc > 1 ? std::atof(argv[1]) : 8;
     QCoreApplication application(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
     Settings settings(home.filePath(QStringLiteral("settings.json")));
     settings.setThresholdDb(-20);
     settings.setHoldOnMs(1500);

@@ -1,3 +1,4 @@
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/AudioFileWriter.h"
@@ -5,6 +6,7 @@
 #include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/TestApplication.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -43,8 +45,7 @@ class AudioOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApplication::ensure();
-        savedState = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", home.path().toUtf8());
+        folders.emplace(home.path(), test::ScopedXdgHome::Folders::stateOnly);
         devices.records = {
             {11, "mic", "Mic", 1, 0},
             {21, "desk", "Desk speakers", 0, 2},
@@ -55,7 +56,7 @@ protected:
     }
     void TearDown() override {
         output.reset();
-        qputenv("XDG_STATE_HOME", savedState);
+        folders.reset();
     }
 
     QString log() const {
@@ -80,7 +81,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedState;
+    std::optional<test::ScopedXdgHome> folders;
     test::FakeAudioDeviceService devices;
     FakePlaybackEngine::Shared engine;
     std::unique_ptr<AudioOutput> output;

@@ -4,6 +4,7 @@
 // those made on the two audio threads while every mode runs and the main
 // thread reconfigures everything at once. After the first buffers the count
 // must stay at zero.
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "doubles/FakeMicrophonePermission.h"
@@ -239,7 +240,7 @@ struct Buffers {
 TEST(AudioThreads, NeverWaitNorAllocateWhileTheMainThreadReconfiguresEverything) {
     ensureApplication();
     QTemporaryDir home;
-    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
     Settings settings(home.filePath("settings.json"));
     test::FakeAudioDeviceService devices;
     devices.records = {{7, "mic", "Mic", 2, 0}, {8, "usb", "USB", 1, 0}, {21, "desk", "Desk", 0, 2}};

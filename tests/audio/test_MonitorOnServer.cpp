@@ -1,6 +1,7 @@
 // The whole listening path on the shared private sound server: what is played
 // into "room" reaches the monitor through the "classmic" microphone; what the
 // monitor passes through comes out on "speakers".
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AudioPlatform.h"
@@ -40,8 +41,7 @@ protected:
     void SetUp() override {
         TestApplication::ensure();
         ASSERT_TRUE(home.isValid());
-        savedState = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
+        folders.emplace(home.path(), test::ScopedXdgHome::Folders::stateOnly);
         settings = std::make_unique<Settings>(home.filePath(QStringLiteral("settings.json")));
         settings->setInputDeviceUID(QStringLiteral("classmic"));
         monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<PulseCaptureEngine>(),
@@ -54,7 +54,7 @@ protected:
             player.waitForFinished();
         }
         monitor.reset();
-        qputenv("XDG_STATE_HOME", savedState);
+        folders.reset();
     }
 
     // Makes a sound file with sox: `effects` after "-n -r 48000 -c 2 FILE".
@@ -79,7 +79,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedState;
+    std::optional<test::ScopedXdgHome> folders;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<AudioMonitor> monitor;
     QProcess player;

@@ -1,5 +1,6 @@
 // The sound server goes away while the monitor listens: a server of the
 // test's own, so that the shared one is never disturbed.
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/Clock.h"
@@ -28,8 +29,7 @@ using test::TestApplication;
 TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartListensAgainLater) {
     TestApplication::ensure();
     QTemporaryDir home;
-    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
 
     test::PulseTestServer server("monitor-loss");
     ASSERT_TRUE(server.start());
@@ -76,7 +76,6 @@ TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartL
         monitor.stop();
     }
     server.stop();
-    qputenv("XDG_STATE_HOME", savedState);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rates, on the shared private sound server: a 44.1 kHz USB microphone with
 // 48 kHz speakers, and the reverse. The tone must come out at its own pitch
 // and without the ring running dry or over.
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/platform/AudioPlatform.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TapRecorder.h"
 #include "tests/support/TestApplication.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -91,8 +93,7 @@ protected:
         pactl({QStringLiteral("set-source-volume"), QStringLiteral("usbmic"), QStringLiteral("100%")});
 
         ASSERT_TRUE(home.isValid());
-        savedState = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toUtf8());
+        folders.emplace(home.path(), test::ScopedXdgHome::Folders::stateOnly);
         settings = std::make_unique<Settings>(home.filePath(QStringLiteral("settings.json")));
         settings->setInputDeviceUID(QStringLiteral("usbmic"));
         settings->setOutputDeviceUID(QStringLiteral("usbspeakers"));
@@ -116,7 +117,7 @@ protected:
         }
         monitor.reset();
         output.reset();
-        if (!savedState.isNull()) qputenv("XDG_STATE_HOME", savedState);
+        folders.reset();
         std::reverse(modules.begin(), modules.end());
         for (const QString& module : modules) pactl({QStringLiteral("unload-module"), module});
     }
@@ -130,7 +131,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QByteArray savedState;
+    std::optional<test::ScopedXdgHome> folders;
     std::vector<QString> modules;
     std::unique_ptr<Settings> settings;
     std::unique_ptr<AudioOutput> output;

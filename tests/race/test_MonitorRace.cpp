@@ -2,6 +2,7 @@
 // pass-through ring, while the main thread changes everything that
 // reconfigures the detector, toggles profiles, starts and stops listening,
 // pass-through and training, and publishes.
+#include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "doubles/FakeMicrophonePermission.h"
@@ -62,8 +63,7 @@ struct Buffers {
 TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
     ensureApplication();
     QTemporaryDir home;
-    const QByteArray savedState = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", home.filePath("state").toUtf8());
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
     {
         Settings settings(home.filePath("settings.json"));
         test::FakeAudioDeviceService devices;
@@ -190,7 +190,6 @@ TEST(MonitorRace, CaptureAndOutputRunWhileTheMainThreadReconfigures) {
         EXPECT_GT(renders.load(), 8);
         EXPECT_EQ(monitor.status(), MonitorStatus::running());
     }
-    qputenv("XDG_STATE_HOME", savedState);
 }
 
 }  // namespace

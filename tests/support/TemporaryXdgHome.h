@@ -1,9 +1,13 @@
 #pragma once
 
+#include "doubles/ScopedXdgHome.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace hushnow {
 
@@ -26,8 +30,7 @@ protected:
 
 private:
     QTemporaryDir home_;
-    QByteArray saved_[3];
-    bool wasSet_[3] = {};
+    std::optional<test::ScopedXdgHome> folders_;
 };
 
 }  // namespace hushnow
