@@ -87,7 +87,7 @@ BENCHMARK(BM_WriteEightHourDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
     constexpr int seconds = 8 * 3600;
     constexpr int ticksPerWrite = LessonRecorder::writeIntervalMs * 30 / 1000;
-    double totalMs = 0, longestUpdateMs = 0, longestWriteMs = 0;
+    double totalMs = 0, handlingMs = 0, longestUpdateMs = 0, longestWriteMs = 0;
     int updates = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
@@ -103,7 +103,7 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
         view.show();
         view.selectLesson(id);
         QCoreApplication::processEvents();
-        totalMs = longestUpdateMs = longestWriteMs = 0;
+        totalMs = handlingMs = longestUpdateMs = longestWriteMs = 0;
         updates = 0;
         for (int k = 1; k <= seconds * 30; ++k) {
             tally.tick(tickAt(k));
@@ -111,9 +111,11 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
             if (k % ticksPerWrite != 0) continue;
             const LessonBatch batch = tally.takeBatch();
             const auto start = Clock::now();
-            store.write(id, batch);
-            QCoreApplication::processEvents();
+            store.write(id, batch);  // the tab's handling runs within it
+            const auto written = Clock::now();
+            QCoreApplication::processEvents();  // its repaint
             const double ms = milliseconds(Clock::now() - start);
+            handlingMs += milliseconds(written - start);
             totalMs += ms;
             longestUpdateMs = std::max(longestUpdateMs, ms);
             ++updates;
@@ -125,6 +127,7 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
     }
     state.counters["updates"] = updates;
     state.counters["mean_update_ms"] = updates ? totalMs / updates : 0;
+    state.counters["mean_write_and_handling_ms"] = updates ? handlingMs / updates : 0;
     state.counters["longest_update_ms"] = longestUpdateMs;
     state.counters["longest_write_ms"] = longestWriteMs;
 }
