@@ -1,6 +1,7 @@
 // The lesson history's costs: writing an eight-hour day of seconds in the
-// batches the recorder writes, the History tab's first paint over a school
-// year of lessons, and the file's size per lesson hour.
+// batches the recorder writes, the History tab following a live lesson through
+// such a day, the tab's first paint over a school year of lessons, and the
+// file's size per lesson hour.
 #include "app/history/LessonRecorder.h"
 #include "app/history/LessonStore.h"
 #include "app/history/LessonTally.h"
@@ -79,6 +80,58 @@ void BM_WriteEightHourDay(benchmark::State& state) {
     state.counters["MiB_per_10_lesson_hours"] = bytesPerHour * 10 / (1024 * 1024);
 }
 BENCHMARK(BM_WriteEightHourDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An eight-hour day with the History tab open and the live lesson shown: the
+// main thread's time for each 5 s update (the write and everything the tab
+// does about it, its repaint included), and the longest of the writes alone.
+void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
+    constexpr int seconds = 8 * 3600;
+    constexpr int ticksPerWrite = LessonRecorder::writeIntervalMs * 30 / 1000;
+    double totalMs = 0, handlingMs = 0, longestUpdateMs = 0, longestWriteMs = 0;
+    int updates = 0;
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        Settings settings(folder.filePath("settings.json"));
+        LessonStore store(folder.filePath("history.sqlite"));
+        LessonStore writer(folder.filePath("history.sqlite"));  // the writes alone, on a second connection
+        LessonTally tally(QDateTime::currentDateTimeUtc(), 0, -28, DetectorMode::rms);
+        const std::int64_t id = store.beginLesson(tally.lesson()).value();
+        LessonTally shadow(QDateTime::currentDateTimeUtc(), 0, -28, DetectorMode::rms);
+        const std::int64_t shadowId = writer.beginLesson(shadow.lesson()).value();
+        HistoryView view(store, settings);
+        view.resize(1000, 700);
+        view.show();
+        view.selectLesson(id);
+        QCoreApplication::processEvents();
+        totalMs = handlingMs = longestUpdateMs = longestWriteMs = 0;
+        updates = 0;
+        for (int k = 1; k <= seconds * 30; ++k) {
+            tally.tick(tickAt(k));
+            shadow.tick(tickAt(k));
+            if (k % ticksPerWrite != 0) continue;
+            const LessonBatch batch = tally.takeBatch();
+            const auto start = Clock::now();
+            store.write(id, batch);  // the tab's handling runs within it
+            const auto written = Clock::now();
+            QCoreApplication::processEvents();  // its repaint
+            const double ms = milliseconds(Clock::now() - start);
+            handlingMs += milliseconds(written - start);
+            totalMs += ms;
+            longestUpdateMs = std::max(longestUpdateMs, ms);
+            ++updates;
+            const LessonBatch alone = shadow.takeBatch();
+            const auto writeStart = Clock::now();
+            writer.write(shadowId, alone);
+            longestWriteMs = std::max(longestWriteMs, milliseconds(Clock::now() - writeStart));
+        }
+    }
+    state.counters["updates"] = updates;
+    state.counters["mean_update_ms"] = updates ? totalMs / updates : 0;
+    state.counters["mean_write_and_handling_ms"] = updates ? handlingMs / updates : 0;
+    state.counters["longest_update_ms"] = longestUpdateMs;
+    state.counters["longest_write_ms"] = longestWriteMs;
+}
+BENCHMARK(BM_LiveTabThroughAnEightHourDay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A school year: 1,000 lessons of 45 minutes, every second of each kept.
 struct SchoolYear {

@@ -10,7 +10,7 @@ namespace hushnow {
 // last whole step.
 namespace HistorySchema {
 
-constexpr int currentVersion = 2;
+constexpr int currentVersion = 5;
 
 struct Step {
     int version;  // what the file is at after this step
@@ -20,6 +20,10 @@ struct Step {
 // Version 1: lessons, their seconds and their sign intervals.
 // Version 2: the threshold and detector changes within a lesson, an index on
 // the start time, and the history's own preferences.
+// Version 3: rows whose lesson is gone are removed.
+// Version 4: lesson ids are never reused and the rows of a lesson are deleted
+// with it (foreign keys, enforced on every connection).
+// Version 5: the stops in listening within a lesson.
 const std::vector<Step>& steps();
 
 }  // namespace HistorySchema

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,10 +23,24 @@ struct Lesson {
     double averageDb = -120;   // energy average of the detector level
     double thresholdDb = -28;  // in force at the start
     DetectorMode detector = DetectorMode::rms;
+    // Listening stopped for a while within the lesson (a pause, a device
+    // switch, a restart), all its gaps together; part of durationSeconds.
+    double pausedSeconds = 0;
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
+    double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }
+    // Listening with the level under the threshold.
+    double quietSeconds() const { return std::max(listenedSeconds() - loudSeconds, 0.0); }
 
     friend bool operator==(const Lesson&, const Lesson&) = default;
+};
+
+// Listening stopped from `startSeconds` and went on at `endSeconds`.
+struct ListeningGap {
+    double startSeconds = 0;
+    double endSeconds = 0;
+
+    friend bool operator==(const ListeningGap&, const ListeningGap&) = default;
 };
 
 // One second of the detector level: its highest value and its energy mean.
@@ -63,6 +78,7 @@ struct LessonDetail {
     std::vector<LessonSecond> seconds;
     std::vector<SignInterval> signs;
     std::vector<SettingChange> changes;
+    std::vector<ListeningGap> gaps{};
 
     // The threshold in force at a moment of the lesson.
     double thresholdAt(double seconds) const;
@@ -70,12 +86,14 @@ struct LessonDetail {
 };
 
 // What a lesson gained since the last write: the totals so far, the seconds
-// completed, the sign intervals opened or extended, the setting changes.
+// completed, the sign intervals opened or extended, the setting changes,
+// the gaps in listening.
 struct LessonBatch {
     Lesson lesson;
     std::vector<LessonSecond> seconds;
     std::vector<SignInterval> signs;
     std::vector<SettingChange> changes;
+    std::vector<ListeningGap> gaps{};
 };
 
 }  // namespace hushnow

@@ -1,6 +1,7 @@
 #include "app/history/LessonCsv.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 
 namespace hushnow::LessonCsv {
@@ -15,15 +16,30 @@ void appendNumber(QByteArray& row, double value) {
     row.append(text, static_cast<qsizetype>(result.ptr - text));
 }
 
+// Local time, as the tab shows it, with its offset from UTC (ISO 8601), so
+// that a spreadsheet can still line up lessons across a clock change.
 void appendTime(QByteArray& row, const QDateTime& time) {
-    if (time.isValid()) row += time.toUTC().toString(Qt::ISODate).toLatin1();
+    if (!time.isValid()) return;
+    const QDateTime local = time.toLocalTime();
+    row += local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    const int offset = local.offsetFromUtc();
+    if (offset == 0) {
+        row += 'Z';
+        return;
+    }
+    const int minutes = std::abs(offset) / 60;
+    row += offset < 0 ? '-' : '+';
+    row += QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+               .toLatin1();
 }
 
 }  // namespace
 
 QByteArray lessonListHeader() {
     return "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,"
-           "detector\n";
+           "detector,quiet_s,paused_s\n";
 }
 
 QByteArray lessonRow(const Lesson& lesson) {
@@ -46,6 +62,10 @@ QByteArray lessonRow(const Lesson& lesson) {
     row += ',';
     const std::string_view detector = rawValue(lesson.detector);
     row.append(detector.data(), static_cast<qsizetype>(detector.size()));
+    for (double value : {lesson.quietSeconds(), lesson.pausedSeconds}) {
+        row += ',';
+        appendNumber(row, value);
+    }
     row += '\n';
     return row;
 }

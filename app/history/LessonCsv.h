@@ -11,10 +11,12 @@ namespace hushnow {
 
 // The lesson list and one lesson's seconds as CSV, the same from the History
 // tab and from hushnow-history. Numbers in the C locale with one decimal,
-// times in ISO 8601 UTC, one header line.
+// times in ISO 8601 local time with the offset from UTC ("Z" where it is
+// none), one header line.
 namespace LessonCsv {
 
-// lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,detector
+// lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,detector,
+// quiet_s,paused_s (quiet: listening under the threshold; paused: the gaps in listening)
 QByteArray lessonListHeader();
 QByteArray lessonRow(const Lesson& lesson);
 QByteArray lessonList(const std::vector<Lesson>& lessons);

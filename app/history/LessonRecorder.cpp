@@ -27,21 +27,43 @@ LessonRecorder::LessonRecorder(AudioMonitor& monitor, LessonStore& store, Clock&
     if (!wallClock_) wallClock_ = [] { return QDateTime::currentDateTimeUtc(); };
     writeTimer_.setInterval(writeIntervalMs);
     connect(&writeTimer_, &QTimer::timeout, this, &LessonRecorder::write);
+    endTimer_.setSingleShot(true);
+    endTimer_.setInterval(static_cast<int>(resumeWithinSeconds * 1000));
+    connect(&endTimer_, &QTimer::timeout, this, &LessonRecorder::endLesson);
     connect(&monitor_, &AudioMonitor::statusChanged, this, &LessonRecorder::onStatusChanged);
     connect(&monitor_, &AudioMonitor::published, this, &LessonRecorder::onTick);
     // Retention is applied as the history is first used and whenever it changes.
     store_.applyRetention(wallClock_());
     connect(&store_, &LessonStore::retentionChanged, this, [this] { store_.applyRetention(wallClock_()); });
+    connect(&store_, &LessonStore::lessonsRemoved, this, &LessonRecorder::restartIfDeleted);
+    // With the history off nothing is written; what was written stays until deleted.
+    connect(&monitor_.settings(), &Settings::historyEnabledChanged, this, [this](bool enabled) {
+        if (!enabled) endLesson();
+        onStatusChanged();
+    });
     onStatusChanged();
 }
 
 LessonRecorder::~LessonRecorder() { endLesson(); }
 
 void LessonRecorder::onStatusChanged() {
+    if (!monitor_.settings().historyEnabled()) return;
     if (monitor_.status().isRunning()) {
+        if (tally_ && tally_->isPaused()) {
+            endTimer_.stop();
+            if (clock_.now() - tally_->pausedAt() <= resumeWithinSeconds) {
+                tally_->resume(clock_.now());
+                writeTimer_.start();
+                return;
+            }
+            endLesson();
+        }
         if (!tally_) beginLesson();
-    } else {
-        endLesson();
+    } else if (tally_ && !tally_->isPaused()) {
+        writeTimer_.stop();
+        tally_->pause(clock_.now());
+        write();
+        endTimer_.start();
     }
 }
 
@@ -77,17 +99,40 @@ void LessonRecorder::write() {
     // write loses nothing. A store that started afresh lost the lesson with
     // the damaged file: it begins again there from what is left.
     unwritten_ = std::move(batch);
-    if (store_.generation() != generation) lessonId_.reset();
+    if (store_.generation() != generation) {
+        lessonId_.reset();
+        return;
+    }
+    restartIfDeleted();
+}
+
+void LessonRecorder::restartIfDeleted() {
+    if (!tally_ || !lessonId_ || !store_.isOpen() || store_.hasLesson(*lessonId_)) return;
+    // The lesson being recorded was deleted: nothing of it is written again,
+    // and listening, if it goes on, is a new lesson from now.
+    const bool listening = !tally_->isPaused();
+    writeTimer_.stop();
+    endTimer_.stop();
+    tally_.reset();
+    lessonId_.reset();
+    unwritten_.reset();
+    if (listening) beginLesson();
 }
 
 void LessonRecorder::endLesson() {
     if (!tally_) return;
     writeTimer_.stop();
+    endTimer_.stop();
     tally_->finish(clock_.now());
     write();
+    const Lesson lesson = tally_->lesson();
+    const std::optional<std::int64_t> id = lessonId_;
     tally_.reset();
     lessonId_.reset();
     unwritten_.reset();
+    // A moment of listening with nothing loud (a pause toggled, a device
+    // tried) is not a lesson.
+    if (id && lesson.listenedSeconds() < shortestKeptSeconds && lesson.loudSeconds <= 0) store_.removeLesson(*id);
 }
 
 }  // namespace hushnow

@@ -16,15 +16,20 @@ class AudioMonitor;
 class Clock;
 class LessonStore;
 
-// Turns each stretch of listening into a lesson in the store: it begins when
-// the monitor starts running, takes every publishing tick (main thread, after
-// the monitor has published it) and ends when the monitor stops or the
-// recorder goes. What accumulates is written every few seconds in one
-// transaction, so a crash loses at most those seconds.
+// Turns listening into lessons in the store: a lesson begins when the monitor
+// starts running and takes every publishing tick (main thread, after the
+// monitor has published it). When the monitor stops, listening that resumes
+// within `resumeWithinSeconds` goes on in the same lesson, the stop kept as a
+// gap; otherwise the lesson ends there (or when the recorder goes). A lesson
+// under `shortestKeptSeconds` of listening with nothing over the threshold is
+// not kept. What accumulates is written every few seconds in one transaction,
+// so a crash loses at most those seconds.
 class LessonRecorder : public QObject {
     Q_OBJECT
 public:
     static constexpr int writeIntervalMs = 5000;
+    static constexpr double resumeWithinSeconds = 300;
+    static constexpr double shortestKeptSeconds = 60;
     using WallClock = std::function<QDateTime()>;
 
     // `clock` is the monitor's; `wallClock` dates the lessons (the system's
@@ -34,7 +39,10 @@ public:
     // Ends and writes a lesson in progress.
     ~LessonRecorder() override;
 
-    bool isRecording() const { return tally_.has_value(); }
+    // Listening into a lesson.
+    bool isRecording() const { return tally_ && !tally_->isPaused(); }
+    // Listening stopped, the lesson kept open in case it resumes soon.
+    bool isPaused() const { return tally_ && tally_->isPaused(); }
     std::optional<std::int64_t> lessonId() const { return lessonId_; }
     const LessonTally* tally() const { return tally_ ? &*tally_ : nullptr; }
 
@@ -47,6 +55,7 @@ private:
     void onStatusChanged();
     void onTick();
     void beginLesson();
+    void restartIfDeleted();
 
     AudioMonitor& monitor_;
     LessonStore& store_;
@@ -57,6 +66,8 @@ private:
     // What a failed write could not store, written with the next batch.
     std::optional<LessonBatch> unwritten_;
     QTimer writeTimer_;
+    // Ends a paused lesson once it can no longer go on.
+    QTimer endTimer_;
 };
 
 }  // namespace hushnow

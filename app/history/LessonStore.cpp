@@ -1,6 +1,7 @@
 #include "app/history/LessonStore.h"
 
 #include "app/history/HistorySchema.h"
+#include "app/history/NetworkFilesystem.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/Diagnostics.h"
 
@@ -13,6 +14,7 @@
 #include <QTimeZone>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 namespace hushnow {
@@ -49,6 +51,7 @@ Lesson lessonFrom(const QSqlQuery& query) {
     lesson.averageDb = query.value(7).toDouble();
     lesson.thresholdDb = query.value(8).toDouble();
     lesson.detector = detectorFrom(query.value(9));
+    lesson.pausedSeconds = query.value(10).toDouble();
     return lesson;
 }
 
@@ -61,8 +64,15 @@ QString nextConnectionName() {
 
 QString LessonStore::defaultPath() { return AppPaths::applicationSupport() + QStringLiteral("/history.sqlite"); }
 
-LessonStore::LessonStore(const QString& path, QObject* parent)
-    : QObject(parent), path_(path), connection_(nextConnectionName()) {
+LessonStore::LessonStore(const QString& path, Journal journal, QObject* parent)
+    : QObject(parent), path_(path), journal_(journal), connection_(nextConnectionName()) {
+    if (journal_ == Journal::automatic) {
+        const bool network = NetworkFilesystem::holds(path_);
+        journal_ = network ? Journal::rollback : Journal::writeAheadLog;
+        if (network)
+            Diagnostics::log(
+                QStringLiteral("%1 is on a network filesystem: the lesson history uses a rollback journal").arg(path_));
+    }
     open();
 }
 
@@ -78,8 +88,15 @@ bool LessonStore::open() {
         damaged_ = false;
         if (openFile()) return true;
     }
+    if (problem_.kind != Problem::newerFile) setProblem({Problem::cannotOpen, path_});
     noteFailure(QStringLiteral("open"), QStringLiteral("no usable database"));
     return false;
+}
+
+void LessonStore::setProblem(const Problem& problem) {
+    if (problem_ == problem) return;
+    problem_ = problem;
+    emit problemChanged();
 }
 
 bool LessonStore::openFile() {
@@ -104,6 +121,7 @@ bool LessonStore::openFile() {
     if (version > HistorySchema::currentVersion) {
         Diagnostics::log(
             QStringLiteral("%1 is from a newer HushNow (schema %2); lessons are not recorded").arg(path_).arg(version));
+        setProblem({Problem::newerFile, path_});
         close();
         return false;
     }
@@ -112,8 +130,15 @@ bool LessonStore::openFile() {
     // against a crash of the program.
     // The log is copied back by the checkpointer's thread, not by whichever
     // write happens to fill it.
-    if (!runAll({"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 0"}) ||
-        !migrate()) {
+    // The rollback journal (on a network filesystem) syncs each transaction
+    // in full, as a file shared over the network needs.
+    // Foreign keys go on after the schema steps: a step rebuilding a table
+    // must not take the rows of others with it.
+    const bool journalSet =
+        journal_ == Journal::rollback
+            ? runAll({"PRAGMA journal_mode = DELETE", "PRAGMA synchronous = FULL"})
+            : runAll({"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA wal_autocheckpoint = 0"});
+    if (!journalSet || !migrate() || !runAll({"PRAGMA foreign_keys = ON"})) {
         damaged_ = true;
         close();
         return false;
@@ -164,19 +189,26 @@ bool LessonStore::migrate() {
 
 void LessonStore::keepAside(const QString& why) {
     close();
-    const QString aside = path_ + QStringLiteral(".unreadable");
-    // SQLite pairs the journal files with the database by name: they move with it.
+    // SQLite pairs the journal files with the database by name: they move with
+    // it. A file kept aside before is never overwritten: the next free name.
+    const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    QString aside = path_ + QStringLiteral(".unreadable");
+    for (int n = 2; std::any_of(suffixes.begin(), suffixes.end(),
+                                [&](const QString& suffix) { return QFileInfo::exists(aside + suffix); });
+         ++n)
+        aside = path_ + QStringLiteral(".unreadable-%1").arg(n);
     bool moved = true;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString& suffix : suffixes) {
         if (!QFileInfo::exists(path_ + suffix)) continue;
-        QFile::remove(aside + suffix);
         moved = QFile::rename(path_ + suffix, aside + suffix) && moved;
     }
-    if (moved)
+    if (moved) {
         Diagnostics::log(
             QStringLiteral("kept the unreadable %1 as %2 (%3); a new history begins").arg(path_, aside, why));
-    else
+        setProblem({Problem::keptAside, aside});
+    } else {
         Diagnostics::log(QStringLiteral("could not keep the unreadable %1 aside (%2)").arg(path_, why));
+    }
     reported_ = true;  // that line says it all
 }
 
@@ -240,7 +272,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
     {
         QSqlQuery query = prepare(
             "INSERT INTO lessons (started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db,"
-            " threshold_db, detector) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " threshold_db, detector, paused_s) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         query.addBindValue(lesson.startedAt.toMSecsSinceEpoch());
         query.addBindValue(lesson.durationSeconds);
         query.addBindValue(lesson.loudSeconds);
@@ -250,9 +282,11 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
         query.addBindValue(lesson.averageDb);
         query.addBindValue(lesson.thresholdDb);
         query.addBindValue(detectorText(lesson.detector));
+        query.addBindValue(lesson.pausedSeconds);
         if (run(query)) id = query.lastInsertId().toLongLong();
     }
     recoverIfDamaged();
+    if (!id && open_) setProblem({Problem::cannotWrite, path_});
     if (id) emit lessonsChanged();
     return id;
 }
@@ -265,15 +299,18 @@ bool LessonStore::write(std::int64_t lessonId, const LessonBatch& batch) {
             const Lesson& lesson = batch.lesson;
             QSqlQuery query = prepare(
                 "UPDATE lessons SET duration_s = ?, loud_s = ?, sign_count = ?, sign_s = ?, loudest_db = ?,"
-                " average_db = ? WHERE id = ?");
+                " average_db = ?, paused_s = ? WHERE id = ?");
             query.addBindValue(lesson.durationSeconds);
             query.addBindValue(lesson.loudSeconds);
             query.addBindValue(lesson.signCount);
             query.addBindValue(lesson.signSeconds);
             query.addBindValue(lesson.loudestDb);
             query.addBindValue(lesson.averageDb);
+            query.addBindValue(lesson.pausedSeconds);
             query.addBindValue(static_cast<qlonglong>(lessonId));
             ok = run(query);
+            // A lesson deleted meanwhile takes nothing more.
+            if (ok && query.numRowsAffected() == 0) ok = false;
         }
         if (ok && !batch.seconds.empty()) {
             QSqlQuery query =
@@ -308,20 +345,60 @@ bool LessonStore::write(std::int64_t lessonId, const LessonBatch& batch) {
                 if (!(ok = run(query))) break;
             }
         }
+        if (ok && !batch.gaps.empty()) {
+            QSqlQuery query = prepare("INSERT OR REPLACE INTO gaps (lesson_id, start_s, end_s) VALUES (?, ?, ?)");
+            for (const ListeningGap& gap : batch.gaps) {
+                query.bindValue(0, static_cast<qlonglong>(lessonId));
+                query.bindValue(1, gap.startSeconds);
+                query.bindValue(2, gap.endSeconds);
+                if (!(ok = run(query))) break;
+            }
+        }
         ok = commitOrRollBack(ok);
     } else {
         noteFailure(QStringLiteral("BEGIN"), QSqlDatabase::database(connection_, false).lastError().text());
     }
     recoverIfDamaged();
-    if (ok && ++writesSinceCheckpoint_ >= checkpointEveryWrites) {
+    // A lesson deleted meanwhile is no trouble of the file's.
+    if (!ok && open_ && hasLesson(lessonId))
+        setProblem({Problem::cannotWrite, path_});
+    else if (ok && problem_.kind == Problem::cannotWrite)
+        setProblem({});
+    if (ok && journal_ == Journal::writeAheadLog && ++writesSinceCheckpoint_ >= checkpointEveryWrites) {
         writesSinceCheckpoint_ = 0;
         checkpointer_.request(path_);
     }
-    if (ok) emit lessonsChanged();
+    if (ok) emit lessonWritten(lessonId);
     return ok;
 }
 
 // --- Reading ---
+
+bool LessonStore::hasLesson(std::int64_t lessonId) {
+    if (!open_) return false;
+    bool found = false;
+    {
+        QSqlQuery query = prepare("SELECT 1 FROM lessons WHERE id = ?");
+        query.addBindValue(static_cast<qlonglong>(lessonId));
+        found = run(query) && query.next();
+    }
+    recoverIfDamaged();
+    return found;
+}
+
+std::optional<Lesson> LessonStore::lesson(std::int64_t lessonId) {
+    if (!open_) return std::nullopt;
+    std::optional<Lesson> result;
+    {
+        QSqlQuery query = prepare(
+            "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
+            " detector, paused_s FROM lessons WHERE id = ?");
+        query.addBindValue(static_cast<qlonglong>(lessonId));
+        if (run(query) && query.next()) result = lessonFrom(query);
+    }
+    recoverIfDamaged();
+    return result;
+}
 
 std::vector<Lesson> LessonStore::lessons() {
     std::vector<Lesson> result;
@@ -329,7 +406,7 @@ std::vector<Lesson> LessonStore::lessons() {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector FROM lessons ORDER BY started_at DESC, id DESC");
+            " detector, paused_s FROM lessons ORDER BY started_at DESC, id DESC");
         if (run(query)) {
             while (query.next()) {
                 result.push_back(lessonFrom(query));
@@ -348,7 +425,7 @@ std::optional<LessonDetail> LessonStore::detail(std::int64_t lessonId) {
         bool found = false;
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector FROM lessons WHERE id = ?");
+            " detector, paused_s FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) {
             detail.lesson = lessonFrom(query);
@@ -380,10 +457,73 @@ std::optional<LessonDetail> LessonStore::detail(std::int64_t lessonId) {
                 detail.changes.push_back(
                     {changes.value(0).toDouble(), changes.value(1).toDouble(), detectorFrom(changes.value(2))});
         }
+        if (ok) {
+            QSqlQuery gaps = prepare("SELECT start_s, end_s FROM gaps WHERE lesson_id = ? ORDER BY start_s");
+            gaps.addBindValue(static_cast<qlonglong>(lessonId));
+            ok = run(gaps);
+            while (ok && gaps.next()) detail.gaps.push_back({gaps.value(0).toDouble(), gaps.value(1).toDouble()});
+        }
         if (ok) result = std::move(detail);
     }
     recoverIfDamaged();
     return result;
+}
+
+bool LessonStore::extendDetail(LessonDetail& detail) {
+    if (!open_) return false;
+    const qlonglong id = detail.lesson.id;
+    bool ok = false;
+    {
+        QSqlQuery query = prepare(
+            "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
+            " detector, paused_s FROM lessons WHERE id = ?");
+        query.addBindValue(id);
+        ok = run(query) && query.next();
+        if (ok) detail.lesson = lessonFrom(query);
+    }
+    if (ok) {
+        // The last second and the last sign may have been written again since.
+        const int fromSecond = detail.seconds.empty() ? 0 : detail.seconds.back().second;
+        while (!detail.seconds.empty() && detail.seconds.back().second >= fromSecond) detail.seconds.pop_back();
+        QSqlQuery seconds =
+            prepare("SELECT second, max_db, mean_db FROM seconds WHERE lesson_id = ? AND second >= ? ORDER BY second");
+        seconds.addBindValue(id);
+        seconds.addBindValue(fromSecond);
+        ok = run(seconds);
+        while (ok && seconds.next())
+            detail.seconds.push_back(
+                {seconds.value(0).toInt(), seconds.value(1).toFloat(), seconds.value(2).toFloat()});
+    }
+    if (ok) {
+        const int fromSign = detail.signs.empty() ? 0 : detail.signs.back().index;
+        while (!detail.signs.empty() && detail.signs.back().index >= fromSign) detail.signs.pop_back();
+        QSqlQuery signs = prepare("SELECT n, start_s, end_s FROM signs WHERE lesson_id = ? AND n >= ? ORDER BY n");
+        signs.addBindValue(id);
+        signs.addBindValue(fromSign);
+        ok = run(signs);
+        while (ok && signs.next())
+            detail.signs.push_back({signs.value(0).toInt(), signs.value(1).toDouble(), signs.value(2).toDouble()});
+    }
+    if (ok) {
+        // Changes and gaps are few: read whole.
+        detail.changes.clear();
+        QSqlQuery changes =
+            prepare("SELECT at_s, threshold_db, detector FROM changes WHERE lesson_id = ? ORDER BY at_s, rowid");
+        changes.addBindValue(id);
+        ok = run(changes);
+        while (ok && changes.next())
+            detail.changes.push_back(
+                {changes.value(0).toDouble(), changes.value(1).toDouble(), detectorFrom(changes.value(2))});
+    }
+    if (ok) {
+        detail.gaps.clear();
+        QSqlQuery gaps = prepare("SELECT start_s, end_s FROM gaps WHERE lesson_id = ? ORDER BY start_s");
+        gaps.addBindValue(id);
+        ok = run(gaps);
+        while (ok && gaps.next()) detail.gaps.push_back({gaps.value(0).toDouble(), gaps.value(1).toDouble()});
+    }
+    recoverIfDamaged();
+    return ok;
 }
 
 // --- Removing ---
@@ -392,17 +532,14 @@ bool LessonStore::removeLesson(std::int64_t lessonId) {
     if (!open_) return false;
     bool ok = QSqlDatabase::database(connection_, false).transaction();
     if (ok) {
-        for (const char* statement :
-             {"DELETE FROM seconds WHERE lesson_id = ?", "DELETE FROM signs WHERE lesson_id = ?",
-              "DELETE FROM changes WHERE lesson_id = ?", "DELETE FROM lessons WHERE id = ?"}) {
-            QSqlQuery query = prepare(statement);
-            query.addBindValue(static_cast<qlonglong>(lessonId));
-            if (!(ok = run(query))) break;
-        }
+        // Its seconds, signs and changes go with it.
+        QSqlQuery query = prepare("DELETE FROM lessons WHERE id = ?");
+        query.addBindValue(static_cast<qlonglong>(lessonId));
+        ok = run(query);
         ok = commitOrRollBack(ok);
     }
     recoverIfDamaged();
-    if (ok) emit lessonsChanged();
+    if (ok) emitRemoved();
     return ok;
 }
 
@@ -410,11 +547,11 @@ bool LessonStore::removeAll() {
     if (!open_) return false;
     bool ok = QSqlDatabase::database(connection_, false).transaction();
     if (ok) {
-        { ok = runAll({"DELETE FROM seconds", "DELETE FROM signs", "DELETE FROM changes", "DELETE FROM lessons"}); }
+        ok = runAll({"DELETE FROM lessons"});
         ok = commitOrRollBack(ok);
     }
     recoverIfDamaged();
-    if (ok) emit lessonsChanged();
+    if (ok) emitRemoved();
     return ok;
 }
 
@@ -424,22 +561,33 @@ int LessonStore::removeLessonsBefore(const QDateTime& cutoff) {
     bool ok = QSqlDatabase::database(connection_, false).transaction();
     if (ok) {
         const qlonglong ms = cutoff.toMSecsSinceEpoch();
-        for (const char* statement :
-             {"DELETE FROM seconds WHERE lesson_id IN (SELECT id FROM lessons WHERE started_at < ?)",
-              "DELETE FROM signs WHERE lesson_id IN (SELECT id FROM lessons WHERE started_at < ?)",
-              "DELETE FROM changes WHERE lesson_id IN (SELECT id FROM lessons WHERE started_at < ?)",
-              "DELETE FROM lessons WHERE started_at < ?"}) {
-            QSqlQuery query = prepare(statement);
-            query.addBindValue(ms);
-            if (!(ok = run(query))) break;
-            removed = query.numRowsAffected();
-        }
+        QSqlQuery query = prepare("DELETE FROM lessons WHERE started_at < ?");
+        query.addBindValue(ms);
+        ok = run(query);
+        if (ok) removed = query.numRowsAffected();
         ok = commitOrRollBack(ok);
     }
     recoverIfDamaged();
     if (!ok) return 0;
-    if (removed > 0) emit lessonsChanged();
+    if (removed > 0) emitRemoved();
     return removed;
+}
+
+int LessonStore::countLessonsBefore(const QDateTime& cutoff) {
+    if (!open_) return 0;
+    int count = 0;
+    {
+        QSqlQuery query = prepare("SELECT count(*) FROM lessons WHERE started_at < ?");
+        query.addBindValue(cutoff.toMSecsSinceEpoch());
+        if (run(query) && query.next()) count = query.value(0).toInt();
+    }
+    recoverIfDamaged();
+    return count;
+}
+
+void LessonStore::emitRemoved() {
+    emit lessonsRemoved();
+    emit lessonsChanged();
 }
 
 // --- Retention ---
@@ -475,6 +623,33 @@ void LessonStore::setRetentionDays(std::optional<int> days) {
     }
     recoverIfDamaged();
     if (ok) emit retentionChanged();
+}
+
+bool LessonStore::hasRetentionChoice() { return preference(QString::fromLatin1(retentionKey)).has_value(); }
+
+std::optional<QString> LessonStore::preference(const QString& key) {
+    if (!open_) return std::nullopt;
+    std::optional<QString> value;
+    {
+        QSqlQuery query = prepare("SELECT value FROM preferences WHERE key = ?");
+        query.addBindValue(key);
+        if (run(query) && query.next()) value = query.value(0).toString();
+    }
+    recoverIfDamaged();
+    return value;
+}
+
+bool LessonStore::setPreference(const QString& key, const QString& value) {
+    if (!open_) return false;
+    bool ok = false;
+    {
+        QSqlQuery query = prepare("INSERT OR REPLACE INTO preferences (key, value) VALUES (?, ?)");
+        query.addBindValue(key);
+        query.addBindValue(value);
+        ok = run(query);
+    }
+    recoverIfDamaged();
+    return ok;
 }
 
 int LessonStore::applyRetention(const QDateTime& now) {

@@ -23,7 +23,7 @@ LessonTally::LessonTally(const QDateTime& startedAt, double startTime, double th
 }
 
 void LessonTally::tick(const Tick& tick) {
-    if (finished_) return;
+    if (finished_ || paused_) return;
     const double offset = std::max(tick.time - startTime_, lastOffset_);
     const double dt = offset - lastOffset_;
     lastOffset_ = offset;
@@ -31,7 +31,7 @@ void LessonTally::tick(const Tick& tick) {
 
     if (tick.isOver) lesson_.loudSeconds += dt;
     weightedEnergy_ += power(tick.envelopeDb) * dt;
-    if (offset > 0) lesson_.averageDb = decibels(weightedEnergy_ / offset);
+    if (lesson_.listenedSeconds() > 0) lesson_.averageDb = decibels(weightedEnergy_ / lesson_.listenedSeconds());
     lesson_.loudestDb = std::max(lesson_.loudestDb, tick.envelopeDb);
 
     if (tick.thresholdDb != current_.thresholdDb || tick.detector != current_.detector)
@@ -60,17 +60,39 @@ void LessonTally::tick(const Tick& tick) {
 
 void LessonTally::finish(double time) {
     if (finished_) return;
+    if (!paused_) pause(time);
+    // A pause that is not followed by more listening is the lesson's end, not a gap.
+    finished_ = true;
+}
+
+void LessonTally::pause(double time) {
+    if (finished_ || paused_) return;
     const double offset = std::max(time - startTime_, lastOffset_);
     lesson_.durationSeconds = offset;
-    if (signUp_) {
-        SignInterval& open = signs_.back();
-        lesson_.signSeconds += offset - open.endSeconds;
-        open.endSeconds = offset;
-        firstUnsentSign_ = std::min(firstUnsentSign_, static_cast<int>(signs_.size()) - 1);
-        signUp_ = false;
-    }
+    lastOffset_ = offset;
+    closeSign(offset);
     closeSecond();
-    finished_ = true;
+    paused_ = true;
+}
+
+void LessonTally::resume(double time) {
+    if (finished_ || !paused_) return;
+    const double offset = std::max(time - startTime_, lastOffset_);
+    const ListeningGap gap{lastOffset_, offset};
+    pendingGaps_.push_back(gap);
+    lesson_.pausedSeconds += gap.endSeconds - gap.startSeconds;
+    lesson_.durationSeconds = offset;
+    lastOffset_ = offset;
+    paused_ = false;
+}
+
+void LessonTally::closeSign(double offset) {
+    if (!signUp_) return;
+    SignInterval& open = signs_.back();
+    lesson_.signSeconds += offset - open.endSeconds;
+    open.endSeconds = offset;
+    firstUnsentSign_ = std::min(firstUnsentSign_, static_cast<int>(signs_.size()) - 1);
+    signUp_ = false;
 }
 
 LessonBatch LessonTally::takeBatch() {
@@ -78,6 +100,7 @@ LessonBatch LessonTally::takeBatch() {
     batch.lesson = lesson_;
     batch.seconds.swap(pendingSeconds_);
     batch.changes.swap(pendingChanges_);
+    batch.gaps.swap(pendingGaps_);
     batch.signs.assign(signs_.begin() + firstUnsentSign_, signs_.end());
     // The open interval goes again with the next batch, longer.
     firstUnsentSign_ = signUp_ ? static_cast<int>(signs_.size()) - 1 : static_cast<int>(signs_.size());

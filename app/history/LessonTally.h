@@ -26,6 +26,13 @@ public:
     void tick(const Tick& tick);
     // Ends the lesson at `time`: the last second and an open sign are closed.
     void finish(double time);
+    // Listening stopped at `time`: as finish, but the lesson may go on.
+    void pause(double time);
+    // Listening went on at `time`: the time since the pause is a gap.
+    void resume(double time);
+    bool isPaused() const { return paused_; }
+    // The monitor's clock at the pause.
+    double pausedAt() const { return startTime_ + lastOffset_; }
 
     // The totals so far.
     const Lesson& lesson() const { return lesson_; }
@@ -41,6 +48,7 @@ private:
         int ticks;
     };
     void closeSecond();
+    void closeSign(double offset);
     void addChange(double at, double thresholdDb, DetectorMode detector);
 
     Lesson lesson_;
@@ -50,6 +58,8 @@ private:
     std::optional<OpenSecond> second_;
     bool signUp_ = false;
     bool finished_ = false;
+    bool paused_ = false;
+    std::vector<ListeningGap> pendingGaps_;
     std::vector<SignInterval> signs_;
     int firstUnsentSign_ = 0;  // signs_ from here on changed since the last batch
     std::vector<LessonSecond> pendingSeconds_;

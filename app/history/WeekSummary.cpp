@@ -19,7 +19,7 @@ std::vector<WeekSummary> WeekSummary::of(const std::vector<Lesson>& lessons) {
         WeekSummary& week = weeks[monday];
         week.monday = monday;
         ++week.lessons;
-        week.listenedSeconds += lesson.durationSeconds;
+        week.listenedSeconds += lesson.listenedSeconds();
         week.loudSeconds += lesson.loudSeconds;
         week.signs += lesson.signCount;
     }

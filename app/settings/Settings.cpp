@@ -141,7 +141,9 @@ Settings::Settings(const QString& preferencesFile, QObject* parent)
       activePresetID_(read(preferences_, SettingsTable::activePresetID)),
       isMonitoring_(read(preferences_, SettingsTable::isMonitoring)),
       launchAtLogin_(read(preferences_, SettingsTable::launchAtLogin)),
-      hotKeyRegistered_(read(preferences_, SettingsTable::hotKeyRegistered)) {}
+      hotKeyRegistered_(read(preferences_, SettingsTable::hotKeyRegistered)),
+      historyEnabled_(read(preferences_, SettingsTable::historyEnabled)),
+      historyRetentionDays_(read(preferences_, SettingsTable::historyRetentionDays)) {}
 
 template <typename T>
 void Settings::assign(std::atomic<T>& field, T value, const ValueSetting<T>& setting) {
@@ -245,6 +247,10 @@ void Settings::setActivePresetID(const std::optional<QString>& value) {
 void Settings::setIsMonitoring(bool value) { assign(isMonitoring_, value, SettingsTable::isMonitoring); }
 void Settings::setLaunchAtLogin(bool value) { assign(launchAtLogin_, value, SettingsTable::launchAtLogin); }
 void Settings::setHotKeyRegistered(bool value) { assign(hotKeyRegistered_, value, SettingsTable::hotKeyRegistered); }
+void Settings::setHistoryEnabled(bool value) { assign(historyEnabled_, value, SettingsTable::historyEnabled); }
+void Settings::setHistoryRetentionDays(int value) {
+    assign(historyRetentionDays_, value, SettingsTable::historyRetentionDays);
+}
 
 void Settings::apply(const Preset& preset) {
     setShowSign(preset.showSign);

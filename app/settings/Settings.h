@@ -112,6 +112,10 @@ public:
     bool launchAtLogin() const { return launchAtLogin_.load(std::memory_order_relaxed); }
     bool hotKeyRegistered() const { return hotKeyRegistered_.load(std::memory_order_relaxed); }
 
+    // Lesson history
+    bool historyEnabled() const { return historyEnabled_.load(std::memory_order_relaxed); }
+    int historyRetentionDays() const { return historyRetentionDays_.load(std::memory_order_relaxed); }  // 0: forever
+
     void setMode(DetectorMode value);
     void setThresholdDb(double value);
     void setAttackMs(double value);
@@ -155,6 +159,8 @@ public:
     void setIsMonitoring(bool value);                             // the monitor's to write
     void setLaunchAtLogin(bool value);
     void setHotKeyRegistered(bool value);  // this run only; never stored
+    void setHistoryEnabled(bool value);
+    void setHistoryRetentionDays(int value);
 
     // Assigns the preset's detector settings through the normal path, then
     // makes it the active preset. Make-up gain, the side-chain corners and
@@ -227,6 +233,8 @@ signals:
     void isMonitoringChanged(bool value);
     void launchAtLoginChanged(bool value);
     void hotKeyRegisteredChanged(bool value);
+    void historyEnabledChanged(bool value);
+    void historyRetentionDaysChanged(int value);
 
 private:
     template <typename T>
@@ -282,6 +290,8 @@ private:
     std::atomic<bool> isMonitoring_;
     std::atomic<bool> launchAtLogin_;
     std::atomic<bool> hotKeyRegistered_;
+    std::atomic<bool> historyEnabled_;
+    std::atomic<int> historyRetentionDays_;
 };
 
 }  // namespace hushnow

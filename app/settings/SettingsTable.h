@@ -251,6 +251,21 @@ inline constexpr ValueSetting<bool> launchAtLogin{"app.launchAtLogin",
 inline constexpr ValueSetting<bool> hotKeyRegistered{
     {}, true, {}, &Settings::hotKeyRegistered, &Settings::setHotKeyRegistered, &Settings::hotKeyRegisteredChanged};
 
+// Lesson history: whether lessons are kept at all, and for how many days
+// (0 keeps them forever).
+inline constexpr ValueSetting<bool> historyEnabled{"history.enabled",
+                                                   true,
+                                                   {},
+                                                   &Settings::historyEnabled,
+                                                   &Settings::setHistoryEnabled,
+                                                   &Settings::historyEnabledChanged};
+inline constexpr ValueSetting<int> historyRetentionDays{"history.retentionDays",
+                                                        90,
+                                                        SettingBounds{0, 3650},
+                                                        &Settings::historyRetentionDays,
+                                                        &Settings::setHistoryRetentionDays,
+                                                        &Settings::historyRetentionDaysChanged};
+
 // Every setting in declaration order, for code that goes through them all.
 inline constexpr std::tuple all{
     &mode,
@@ -296,6 +311,8 @@ inline constexpr std::tuple all{
     &isMonitoring,
     &launchAtLogin,
     &hotKeyRegistered,
+    &historyEnabled,
+    &historyRetentionDays,
 };
 
 }  // namespace SettingsTable

@@ -6,6 +6,7 @@
 #include "app/audio/DeviceWatch.h"
 #include "app/history/LessonRecorder.h"
 #include "app/history/LessonStore.h"
+#include "app/history/RetentionSync.h"
 #include "app/overlay/OverlayController.h"
 #include "app/platform/CpuLogLine.h"
 #include "app/platform/Diagnostics.h"
@@ -46,6 +47,7 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
                                               *services.devices, *services.clock, services.profilesFolder)),
       navigation_(std::make_unique<AppNavigation>()),
       lessons_(std::make_unique<LessonStore>()),
+      retention_(std::make_unique<RetentionSync>(settings_, *lessons_)),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
       chime_(std::move(services.chime)) {
     if (services.deviceWatcher) {

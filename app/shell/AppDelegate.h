@@ -27,6 +27,7 @@ class DeviceWatch;
 class HotKey;
 class LessonRecorder;
 class LessonStore;
+class RetentionSync;
 class MainWindow;
 class OverlayController;
 class Popover;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<AppNavigation> navigation_;
     // The lesson history, recorded from the monitor while it listens.
     std::unique_ptr<LessonStore> lessons_;
+    std::unique_ptr<RetentionSync> retention_;  // the setting and the store's retention, the same
     std::unique_ptr<LessonRecorder> recorder_;
     // Null when the services bring no device watcher (tests).
     std::unique_ptr<DeviceWatch> deviceWatch_;

@@ -1,6 +1,8 @@
 #include "app/shell/MainView.h"
 
 #include "app/ui/history/HistoryView.h"
+#include "app/history/LessonStore.h"
+#include "app/ui/settings/GeneralSection.h"
 #include "app/ui/home/ScopeView.h"
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/settings/SettingsView.h"
@@ -50,9 +52,19 @@ QWidget* MainView::makePage(MainTab tab) {
             return new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
         case MainTab::train:
             return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
-        case MainTab::settings:
-            return new SettingsView({services_.settings, services_.monitor, services_.navigation, services_.output,
-                                     services_.loginItem, services_.devices, services_.calibrationWatchdog});
+        case MainTab::settings: {
+            auto* view =
+                new SettingsView({services_.settings, services_.monitor, services_.navigation, services_.output,
+                                  services_.loginItem, services_.devices, services_.calibrationWatchdog});
+            if (LessonStore* lessons = services_.lessons)
+                view->generalSection()->setKeptLessons(
+                    {[lessons] { return static_cast<int>(lessons->lessons().size()); },
+                     [lessons](int days) {
+                         return lessons->countLessonsBefore(QDateTime::currentDateTimeUtc().addDays(-days));
+                     },
+                     [lessons] { return lessons->removeAll(); }});
+            return view;
+        }
         case MainTab::history:
             return services_.lessons ? new HistoryView(*services_.lessons, services_.settings) : new QWidget;
     }

@@ -127,13 +127,53 @@ TEST_F(LessonRecorderTest, AFailedWriteIsStoredWithTheNextOne) {
     EXPECT_NEAR(detail->lesson.loudSeconds, 10, 0.1);
 }
 
+// Deleting the lesson being recorded (one, or all while listening) ends it:
+// listening goes on as a new lesson holding only what came after.
+struct LiveRemoval {
+    const char* name;
+    bool all;
+};
+
+class LessonRecorderDeleteTest : public LessonRecorderTest, public ::testing::WithParamInterface<LiveRemoval> {};
+
+TEST_P(LessonRecorderDeleteTest, DeletingTheLiveLessonEndsItAndANewOneBegins) {
+    startListening();
+    play(1, 300, 0.316f);  // 10 s loud, written twice
+    const std::int64_t deleted = recorder->lessonId().value();
+    play(301, 400, 0.316f);  // not written yet when it goes
+    ASSERT_TRUE(GetParam().all ? store->removeAll() : store->removeLesson(deleted));
+
+    ASSERT_TRUE(recorder->isRecording());
+    ASSERT_TRUE(recorder->lessonId());
+    const std::int64_t next = *recorder->lessonId();
+    EXPECT_NE(next, deleted);
+    play(401, 600, 0.001f);
+    monitor->stop();
+
+    EXPECT_FALSE(store->detail(deleted));
+    const std::vector<Lesson> lessons = store->lessons();
+    ASSERT_EQ(lessons.size(), 1u);
+    EXPECT_EQ(lessons.front().id, next);
+    const LessonDetail detail = store->detail(next).value();
+    EXPECT_NEAR(detail.lesson.durationSeconds, 200 * tickSeconds, 1e-6);
+    EXPECT_EQ(detail.lesson.loudSeconds, 0);
+    ASSERT_FALSE(detail.seconds.empty());
+    EXPECT_LT(detail.seconds.size(), 8u);
+    for (const LessonSecond& second : detail.seconds) EXPECT_NEAR(second.maxDb, -60, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LessonRecorderDeleteTest,
+                         ::testing::Values(LiveRemoval{"One", false}, LiveRemoval{"All", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stretches further apart than a lesson can pause are lessons of their own.
 TEST_F(LessonRecorderTest, EachStretchOfListeningIsALessonOfItsOwn) {
     startListening();
     play(1, 90, 0.316f);
     monitor->stop();
-    clock.set(100);
+    clock.set(1000);
     startListening();
-    play(3001, 3060, 0.001f);
+    play(30001, 31830, 0.001f);
     recorder.reset();  // as on quit: the lesson in progress is written
 
     const std::vector<Lesson> lessons = store->lessons();
@@ -141,9 +181,101 @@ TEST_F(LessonRecorderTest, EachStretchOfListeningIsALessonOfItsOwn) {
     EXPECT_NEAR(lessons[1].durationSeconds, 3, 1e-9);
     EXPECT_NEAR(lessons[1].loudSeconds, 3, 1e-9);
     EXPECT_EQ(lessons[1].signCount, 1);
-    EXPECT_NEAR(lessons[0].durationSeconds, 2, 1e-9);
+    EXPECT_NEAR(lessons[0].durationSeconds, 61, 1e-9);
     EXPECT_EQ(lessons[0].loudSeconds, 0);
 }
+
+// A pause by shortcut, a device switch or a restart of the sound server stops
+// listening for a moment: the lesson goes on, the stop kept as a gap.
+TEST_F(LessonRecorderTest, ListeningThatResumesSoonContinuesTheLesson) {
+    startListening();
+    play(1, 90, 0.316f);  // 3 s loud
+    const std::int64_t id = recorder->lessonId().value();
+    monitor->stop();
+    EXPECT_TRUE(recorder->isPaused());
+    clock.set(123);
+    startListening();
+    EXPECT_FALSE(recorder->isPaused());
+    EXPECT_EQ(recorder->lessonId(), id);
+    play(3691, 3780, 0.316f);  // 3 s loud again
+    monitor->stop();
+    clock.set(127);
+    startListening();
+    play(3811, 3840, 0.001f);  // 1 s quiet
+    recorder.reset();
+
+    const std::vector<Lesson> lessons = store->lessons();
+    ASSERT_EQ(lessons.size(), 1u);
+    const LessonDetail detail = store->detail(id).value();
+    EXPECT_NEAR(detail.lesson.durationSeconds, 128, 1e-6);
+    EXPECT_NEAR(detail.lesson.pausedSeconds, 120 + 1, 1e-6);
+    EXPECT_NEAR(detail.lesson.listenedSeconds(), 7, 1e-6);
+    EXPECT_NEAR(detail.lesson.loudSeconds, 6, 1e-6);
+    EXPECT_NEAR(detail.lesson.quietSeconds(), 1, 1e-6);
+    ASSERT_EQ(detail.gaps.size(), 2u);
+    EXPECT_NEAR(detail.gaps[0].startSeconds, 3, 1e-6);
+    EXPECT_NEAR(detail.gaps[0].endSeconds, 123, 1e-6);
+    EXPECT_NEAR(detail.gaps[1].startSeconds, 126, 1e-6);
+    EXPECT_NEAR(detail.gaps[1].endSeconds, 127, 1e-6);
+    // Each stretch raised the sign; neither interval spans a gap.
+    ASSERT_EQ(detail.signs.size(), 2u);
+    EXPECT_LE(detail.signs[0].endSeconds, 3 + 1e-6);
+    EXPECT_GE(detail.signs[1].startSeconds, 123 - 1e-6);
+    // Every row of a second is one where it listened.
+    for (const LessonSecond& second : detail.seconds)
+        EXPECT_TRUE(second.second <= 3 || (second.second >= 123 && second.second <= 126) || second.second >= 127)
+            << second.second;
+}
+
+// With the history off nothing is written; switched off mid-lesson the
+// lesson ends there, switched on while listening a new one begins.
+TEST_F(LessonRecorderTest, WithTheHistoryOffNothingIsWritten) {
+    settings->setHistoryEnabled(false);
+    startListening();
+    EXPECT_FALSE(recorder->isRecording());
+    play(1, 150, 0.316f);
+    settings->setHistoryEnabled(true);
+    ASSERT_TRUE(recorder->isRecording());
+    play(151, 300, 0.316f);  // 5 s loud
+    settings->setHistoryEnabled(false);
+    EXPECT_FALSE(recorder->isRecording());
+    play(301, 600, 0.316f);
+    monitor->stop();
+    startListening();
+    play(601, 700, 0.316f);
+    EXPECT_FALSE(recorder->isRecording());
+    recorder.reset();
+
+    const std::vector<Lesson> lessons = store->lessons();
+    ASSERT_EQ(lessons.size(), 1u);
+    EXPECT_NEAR(lessons.front().durationSeconds, 5, 1e-6);
+    EXPECT_NEAR(lessons.front().loudSeconds, 5, 1e-6);
+}
+
+// What is kept of a short stretch of listening that is not followed by more.
+struct ShortStretch {
+    const char* name;
+    int ticks;
+    float level;
+    bool kept;
+};
+
+class LessonRecorderShortTest : public LessonRecorderTest, public ::testing::WithParamInterface<ShortStretch> {};
+
+TEST_P(LessonRecorderShortTest, AQuietMomentOfListeningIsNotALesson) {
+    startListening();
+    play(1, GetParam().ticks, GetParam().level);
+    monitor->stop();
+    recorder.reset();
+    EXPECT_EQ(store->lessons().size(), GetParam().kept ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretches, LessonRecorderShortTest,
+                         ::testing::Values(ShortStretch{"QuietSeconds", 60, 0.001f, false},
+                                           ShortStretch{"QuietAlmostAMinute", 1790, 0.001f, false},
+                                           ShortStretch{"QuietOverAMinute", 1830, 0.001f, true},
+                                           ShortStretch{"LoudSeconds", 60, 0.316f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hushnow::test

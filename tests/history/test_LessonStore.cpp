@@ -50,14 +50,20 @@ protected:
     }
 
     // A database as the first schema version left it, with one lesson.
-    void writeFirstVersionFile() {
+    void writeFirstVersionFile() { writeOldFile(1); }
+
+    // A database as schema `version` left it, with lesson 7 and its rows.
+    void writeOldFile(int version, const std::vector<const char*>& more = {}) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
-            for (const char* statement : HistorySchema::steps().front().statements)
-                ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(statement)));
+            for (const HistorySchema::Step& step : HistorySchema::steps()) {
+                if (step.version > version) break;
+                for (const char* statement : step.statements)
+                    ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(statement))) << statement;
+            }
             QSqlQuery lesson(db);
             lesson.prepare(
                 "INSERT INTO lessons (id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db,"
@@ -66,6 +72,7 @@ protected:
             ASSERT_TRUE(lesson.exec());
             ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO seconds VALUES (7, 0, -20, -25), (7, 1, -12, -14)"));
             ASSERT_TRUE(QSqlQuery(db).exec("INSERT INTO signs VALUES (7, 0, 1.5, 10.5)"));
+            for (const char* statement : more) ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(statement)));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("v1"));
@@ -104,6 +111,153 @@ TEST_F(LessonStoreTest, LessonComesBackAsItWasWritten) {
     EXPECT_TRUE(store.removeLesson(id));
     EXPECT_FALSE(store.detail(id));
     EXPECT_TRUE(store.lessons().empty());
+}
+
+// However a lesson goes, a write still on its way for it is refused, and the
+// next lesson neither takes its id nor shows its rows.
+struct Removal {
+    const char* name;
+    std::function<void(LessonStore& store, std::int64_t id)> remove;
+};
+
+class LessonStoreRemovalTest : public LessonStoreTest, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(LessonStoreRemovalTest, ARemovedLessonsIdAndRowsAreNeverAnothersLesson) {
+    LessonStore store;
+    store.setRetentionDays(std::nullopt);
+    const std::int64_t older = store.beginLesson(lessonAt(monday.addDays(-1))).value();
+    ASSERT_TRUE(store.write(older, LessonBatch{lessonAt(monday.addDays(-1)), {{0, -30, -31}}, {}, {}}));
+    const std::int64_t gone = store.beginLesson(lessonAt(monday)).value();
+    const LessonBatch batch{
+        lessonAt(monday), {{0, -10, -11}, {1, -12, -13}}, {{0, 0.5, 1.5}}, {{0, -28, DetectorMode::peak}}};
+    ASSERT_TRUE(store.write(gone, batch));
+
+    GetParam().remove(store, gone);
+    EXPECT_FALSE(store.hasLesson(gone));
+    // The recorder's next write for it, as when it was the live lesson.
+    EXPECT_FALSE(store.write(gone, batch));
+
+    const std::int64_t next = store.beginLesson(lessonAt(monday.addSecs(3600))).value();
+    EXPECT_GT(next, gone);
+    const LessonDetail detail = store.detail(next).value();
+    EXPECT_TRUE(detail.seconds.empty());
+    EXPECT_TRUE(detail.signs.empty());
+    EXPECT_TRUE(detail.changes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LessonStoreRemovalTest,
+                         ::testing::Values(Removal{"One",
+                                                   [](LessonStore& store, std::int64_t id) { store.removeLesson(id); }},
+                                           Removal{"All", [](LessonStore& store, std::int64_t) { store.removeAll(); }},
+                                           Removal{"Retention",
+                                                   [](LessonStore& store, std::int64_t) {
+                                                       store.setRetentionDays(1);
+                                                       store.applyRetention(monday.addDays(1).addSecs(1));
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file from before lessons owned their rows: rows of a deleted lesson are
+// removed on opening, ids already used stay used, and rows can no longer
+// outlive their lesson.
+TEST_F(LessonStoreTest, OpeningRemovesRowsWhoseLessonIsGone) {
+    writeOldFile(2,
+                 {"INSERT INTO seconds VALUES (8, 0, -5, -6), (8, 1, -5, -6)", "INSERT INTO signs VALUES (8, 0, 0, 1)",
+                  "INSERT INTO changes VALUES (8, 0, -28, 'rms')", "INSERT INTO changes VALUES (7, 0, -30, 'rms')"});
+    LessonStore store;
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(store.schemaVersion(), HistorySchema::currentVersion);
+    const LessonDetail kept = store.detail(7).value();
+    EXPECT_EQ(kept.seconds.size(), 2u);
+    EXPECT_EQ(kept.signs.size(), 1u);
+    EXPECT_EQ(kept.changes.size(), 1u);
+
+    const std::int64_t next = store.beginLesson(lessonAt(monday)).value();
+    EXPECT_EQ(next, 8) << "the first id after the highest kept";
+    EXPECT_TRUE(store.detail(next)->seconds.empty());
+    EXPECT_TRUE(store.detail(next)->signs.empty());
+    EXPECT_TRUE(store.detail(next)->changes.empty());
+
+    EXPECT_TRUE(store.removeLesson(7));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+    {
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery rows(db);
+        ASSERT_TRUE(
+            rows.exec("SELECT (SELECT count(*) FROM seconds) + (SELECT count(*) FROM signs)"
+                      " + (SELECT count(*) FROM changes WHERE lesson_id = 7)"));
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0).toInt(), 0);
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// On a network home folder the history uses a rollback journal; forced here,
+// over a file that had the write-ahead log before.
+TEST_F(LessonStoreTest, OnANetworkFilesystemTheRollbackJournalIsUsed) {
+    {
+        LessonStore local(path);
+        EXPECT_EQ(local.journal(), LessonStore::Journal::writeAheadLog);
+        const std::int64_t id = local.beginLesson(lessonAt(monday)).value();
+        ASSERT_TRUE(local.write(id, LessonBatch{lessonAt(monday), {{0, -30, -31}}, {}, {}}));
+    }
+    LessonStore store(path, LessonStore::Journal::rollback);
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(store.journal(), LessonStore::Journal::rollback);
+    const std::int64_t id = store.beginLesson(lessonAt(monday.addDays(1))).value();
+    for (int s = 1; s <= LessonStore::checkpointEveryWrites + 1; ++s)
+        ASSERT_TRUE(store.write(id, LessonBatch{lessonAt(monday.addDays(1)), {{s, -20, -21}}, {}, {}}));
+    EXPECT_FALSE(QFileInfo::exists(path + "-wal"));
+    EXPECT_EQ(store.checkpointsCompleted(), 0);
+    EXPECT_EQ(store.lessons().size(), 2u);
+    EXPECT_EQ(store.detail(id)->seconds.size(), std::size_t(LessonStore::checkpointEveryWrites + 1));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+    {
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery mode(db);
+        ASSERT_TRUE(mode.exec("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.next());
+        EXPECT_EQ(mode.value(0).toString(), "delete");
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// The live lesson's chart reads only what each write added; it must end up
+// with what reading the lesson afresh gives, an open sign and all.
+TEST_F(LessonStoreTest, ExtendingADetailGivesWhatReadingItAfreshGives) {
+    LessonStore store;
+    LessonTally tally(monday, 0, -28, DetectorMode::rms);
+    const std::int64_t id = store.beginLesson(tally.lesson()).value();
+    LessonDetail shown = store.detail(id).value();
+    for (int k = 1; k <= 30 * 60; ++k) {
+        const bool loud = k % 400 < 130;
+        const double t = k / 30.0 + (k > 700 ? 10 : 0);  // ten seconds not listening after tick 700
+        tally.tick(
+            {t, loud ? -12.0 : -50.0, loud, k % 400 > 20 && k % 400 < 170, k < 900 ? -28.0 : -25.0, DetectorMode::rms});
+        if (k == 700) {
+            tally.pause(t);
+            tally.resume(t + 10);
+        }
+        if (k % 150 != 0) continue;
+        ASSERT_TRUE(store.write(id, tally.takeBatch()));
+        ASSERT_TRUE(store.extendDetail(shown));
+        ASSERT_EQ(shown.seconds, store.detail(id)->seconds) << k;
+        ASSERT_EQ(shown.signs, store.detail(id)->signs) << k;
+    }
+    const LessonDetail fresh = store.detail(id).value();
+    EXPECT_EQ(shown.lesson, fresh.lesson);
+    EXPECT_EQ(shown.changes, fresh.changes);
+    EXPECT_EQ(shown.gaps, fresh.gaps);
+    EXPECT_EQ(fresh.gaps.size(), 1u);
+    EXPECT_GE(fresh.signs.size(), 4u);
+
+    store.removeLesson(id);
+    EXPECT_FALSE(store.extendDetail(shown));
 }
 
 // The child of the test below: writes a lesson as the program does, one
@@ -245,6 +399,73 @@ INSTANTIATE_TEST_SUITE_P(Files, LessonStoreDamageTest,
                                                            file.seek(4096);
                                                            file.write(QByteArray(64 * 1024, '\x5a'));
                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file found after one was already kept aside goes beside it,
+// never over it, and the store says where.
+TEST_F(LessonStoreTest, AFileKeptAsideIsNeverOverwritten) {
+    const QByteArray first = QByteArray("first damaged file\n").repeated(300);
+    const QByteArray second = QByteArray("second damaged file\n").repeated(300);
+    writeFile(path, first);
+    {
+        LessonStore store;
+        ASSERT_TRUE(store.isOpen());
+        EXPECT_EQ(store.problem(), (LessonStore::Problem{LessonStore::Problem::keptAside, path + ".unreadable"}));
+    }
+    writeFile(path, second);
+    writeFile(path + "-wal", "");
+    LessonStore store;
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(store.problem(), (LessonStore::Problem{LessonStore::Problem::keptAside, path + ".unreadable-2"}));
+    EXPECT_EQ(readFile(path + ".unreadable"), first);
+    EXPECT_EQ(readFile(path + ".unreadable-2"), second);
+    EXPECT_TRUE(QFileInfo::exists(path + ".unreadable-2-wal"));
+}
+
+// Where lessons cannot be kept, the store says why; the tab shows it.
+struct Unkeepable {
+    const char* name;
+    std::function<void(LessonStoreTest& test, const QString& path)> prepare;
+    LessonStore::Problem::Kind kind;
+};
+
+class LessonStoreProblemTest : public LessonStoreTest, public ::testing::WithParamInterface<Unkeepable> {
+public:
+    void makeNewer() {
+        writeFirstVersionFile();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec("PRAGMA user_version = 99"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    }
+};
+
+TEST_P(LessonStoreProblemTest, SaysWhyNothingIsKept) {
+    GetParam().prepare(*this, path);
+    LessonStore store;
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_EQ(store.problem().kind, GetParam().kind);
+    EXPECT_EQ(store.problem().path, path);
+    EXPECT_FALSE(store.beginLesson(lessonAt(monday)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LessonStoreProblemTest,
+                         ::testing::Values(Unkeepable{"NewerFile",
+                                                      [](LessonStoreTest& test, const QString&) {
+                                                          static_cast<LessonStoreProblemTest&>(test).makeNewer();
+                                                      },
+                                                      LessonStore::Problem::newerFile},
+                                           // The data folder cannot be made: a file is in its place.
+                                           Unkeepable{"NoFolder",
+                                                      [](LessonStoreTest&, const QString& path) {
+                                                          const QString folder = QFileInfo(path).absolutePath();
+                                                          QDir(folder).removeRecursively();
+                                                          TemporaryXdgHome::writeFile(folder, "not a folder");
+                                                      },
+                                                      LessonStore::Problem::cannotOpen}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LessonStoreTest, FirstVersionFileIsBroughtUpToDate) {

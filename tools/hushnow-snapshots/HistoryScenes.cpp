@@ -6,6 +6,7 @@
 #include "app/ui/history/HistoryView.h"
 #include "tools/hushnow-snapshots/Shots.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -67,6 +68,36 @@ void historyScenes() {
         LessonTally lesson = simulatedLesson(QDateTime(QDate(2026, 12, 14), QTime(9, 40)), 50, 1.5, random);
         record(store, lesson, true);
         shootHistory("history-one-lesson", store, settings);
+    }
+    {
+        // A lesson that stopped listening for four minutes, in a history
+        // begun afresh after a damaged file was set aside.
+        const QString path = folder.filePath("aside.sqlite");
+        QFile damaged(path);
+        if (damaged.open(QIODevice::WriteOnly)) damaged.write(QByteArray("not a lesson history\n").repeated(300));
+        damaged.close();
+        LessonStore store(path);
+        LessonTally first = simulatedLesson(QDateTime(QDate(2026, 12, 14), QTime(10, 40)), 20, 1.5, random);
+        LessonTally second = simulatedLesson(QDateTime(QDate(2026, 12, 14), QTime(11, 4)), 21, 1.0, random);
+        LessonBatch batch = first.takeBatch();
+        LessonBatch after = second.takeBatch();
+        const double gapStart = batch.lesson.durationSeconds, gapEnd = gapStart + 240;
+        for (LessonSecond& row : after.seconds) row.second += static_cast<int>(gapEnd);
+        for (SignInterval& sign : after.signs) {
+            sign.index += batch.lesson.signCount;
+            sign.startSeconds += gapEnd;
+            sign.endSeconds += gapEnd;
+        }
+        batch.seconds.insert(batch.seconds.end(), after.seconds.begin(), after.seconds.end());
+        batch.signs.insert(batch.signs.end(), after.signs.begin(), after.signs.end());
+        batch.gaps.push_back({gapStart, gapEnd});
+        batch.lesson.durationSeconds = gapEnd + after.lesson.durationSeconds;
+        batch.lesson.pausedSeconds = 240;
+        batch.lesson.loudSeconds += after.lesson.loudSeconds;
+        batch.lesson.signCount += after.lesson.signCount;
+        batch.lesson.signSeconds += after.lesson.signSeconds;
+        if (const auto id = store.beginLesson(batch.lesson)) store.write(*id, batch);
+        shootHistory("history-gap-set-aside", store, settings);
     }
     {
         // A school year: five lessons a weekday, the last thirty with their seconds.

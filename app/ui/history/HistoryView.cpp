@@ -2,6 +2,7 @@
 #include "app/ui/history/HistoryView.h"
 
 #include "app/history/LessonCsv.h"
+#include "app/history/LessonRecorder.h"
 #include "app/history/LessonStore.h"
 #include "app/history/WeekSummary.h"
 #include "app/settings/Settings.h"
@@ -9,7 +10,10 @@
 #include "app/ui/style/Theme.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,6 +77,7 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
       store_(store),
       settings_(settings),
       list_(makeTable({tr("Lesson"), tr("Length"), tr("Loud"), tr("Signs")})),
+      notice_(new QLabel),
       title_(new QLabel),
       figures_(new QLabel),
       chart_(new LessonChart),
@@ -86,6 +91,7 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
         return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel) ==
                QMessageBox::Yes;
     };
+    report_ = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
     chooseFile_ = [this](const QString& suggestedName) {
         return QFileDialog::getSaveFileName(this, tr("Export as CSV"), suggestedName, tr("CSV files (*.csv)"));
     };
@@ -103,6 +109,11 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     header->addWidget(exportList_);
     header->addWidget(deleteAll_);
     layout->addLayout(header);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setWordWrap(true);
+    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice_->setFont(Theme::font(TextStyle::callout));
+    layout->addWidget(notice_);
 
     list_->setObjectName(QStringLiteral("lessons"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -147,7 +158,7 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     fillRetention();
     connect(retention_, &QComboBox::activated, this, [this](int index) {
         const QVariant data = retention_->itemData(index);
-        store_.setRetentionDays(data.isNull() ? std::nullopt : std::optional<int>(data.toInt()));
+        chooseRetention(data.isNull() ? std::nullopt : std::optional<int>(data.toInt()));
     });
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &HistoryView::showSelected);
     connect(exportLesson_, &QPushButton::clicked, this, &HistoryView::exportSelected);
@@ -155,18 +166,148 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     connect(exportList_, &QPushButton::clicked, this, &HistoryView::exportList);
     connect(deleteAll_, &QPushButton::clicked, this, &HistoryView::deleteAll);
     // The recorder writes every few seconds: the tab follows while it is on
-    // screen and catches up when it comes back.
+    // screen and catches up when it comes back. A write touches one row and,
+    // if that lesson is shown, its chart; the scroll, selection and focus stay.
     connect(&store_, &LessonStore::lessonsChanged, this, [this] {
         stale_ = true;
-        if (isVisible()) reload();
+        if (isOnScreen()) reload();
     });
+    connect(&store_, &LessonStore::lessonWritten, this, &HistoryView::updateLesson);
     connect(&store_, &LessonStore::retentionChanged, this, &HistoryView::fillRetention);
+    connect(&store_, &LessonStore::problemChanged, this, &HistoryView::showProblem);
+    showProblem();
     reload();
+}
+
+void HistoryView::showProblem() {
+    const LessonStore::Problem& problem = store_.problem();
+    const QString path = QDir::toNativeSeparators(problem.path);
+    QString text;
+    switch (problem.kind) {
+        case LessonStore::Problem::none:
+            // How lessons come about, so that a gap or a missing moment surprises no one.
+            text = tr("Each stretch of listening is kept as a lesson. When listening stops and starts again within "
+                      "%1 minutes (a pause, another microphone, a restart), the lesson goes on and the stop shows "
+                      "as a gap. Less than a minute of listening with nothing over the threshold is not kept.")
+                       .arg(static_cast<int>(LessonRecorder::resumeWithinSeconds / 60));
+            break;
+        case LessonStore::Problem::newerFile:
+            text = tr("Lessons are not being kept: the history at %1 was written by a newer HushNow and is left as "
+                      "it is. Listening works as usual.")
+                       .arg(path);
+            break;
+        case LessonStore::Problem::cannotOpen:
+            text = tr("Lessons are not being kept: the history at %1 cannot be opened or created. Listening works "
+                      "as usual.")
+                       .arg(path);
+            break;
+        case LessonStore::Problem::cannotWrite:
+            text = tr("The latest lesson could not be saved to %1. Listening works as usual; HushNow keeps "
+                      "trying.")
+                       .arg(path);
+            break;
+        case LessonStore::Problem::keptAside:
+            text = tr("The lesson history was damaged and has been set aside as %1. New lessons are kept in a "
+                      "fresh history.")
+                       .arg(path);
+            break;
+    }
+    notice_->setText(text);
+    const bool trouble = problem.kind != LessonStore::Problem::none;
+    QPalette palette = notice_->palette();
+    palette.setColor(QPalette::WindowText, Theme::color(trouble ? ThemeColor::red : ThemeColor::secondary, this));
+    notice_->setPalette(palette);
 }
 
 void HistoryView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (stale_) reload();
+    // A minimised window counts as hidden: it learns when it comes back.
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    if (stale_ && isOnScreen()) reload();
+}
+
+bool HistoryView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange && stale_ && isOnScreen()) reload();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool HistoryView::isOnScreen() const { return isVisible() && !window()->isMinimized(); }
+
+void HistoryView::updateLesson(std::int64_t id) {
+    if (!isOnScreen() || stale_) {
+        stale_ = true;
+        return;
+    }
+    const auto kept = std::find_if(lessons_.begin(), lessons_.end(), [id](const Lesson& l) { return l.id == id; });
+    const std::optional<Lesson> lesson = store_.lesson(id);
+    if (kept == lessons_.end() || !lesson) {
+        reload();
+        return;
+    }
+    *kept = *lesson;
+    if (QTreeWidgetItem* item = list_->topLevelItem(static_cast<int>(kept - lessons_.begin())))
+        fillLessonRow(item, *lesson);
+    fillWeeks();
+    if (selectedLessonId() != id) return;
+    // The chart takes only what the lesson gained since it was drawn.
+    std::optional<LessonDetail> detail = chart_->detail();
+    if (detail && detail->lesson.id == id && store_.extendDetail(*detail))
+        showDetail(std::move(detail));
+    else
+        showSelected();
+}
+
+void HistoryView::fillLessonRow(QTreeWidgetItem* item, const Lesson& lesson) {
+    const QStringList texts{QLocale().toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm")),
+                            duration(lesson.durationSeconds), duration(lesson.loudSeconds),
+                            QString::number(lesson.signCount)};
+    for (int c = 0; c < texts.size(); ++c)
+        if (item->text(c) != texts[c]) item->setText(c, texts[c]);
+    item->setData(0, idRole, QVariant::fromValue<qlonglong>(lesson.id));
+    alignNumbers(item, 4);
+}
+
+void HistoryView::fillWeeks() {
+    const QLocale locale;
+    const std::vector<WeekSummary> summaries = WeekSummary::of(lessons_);
+    // The same weeks as shown: their texts change in place.
+    const bool rebuild = weeks_->topLevelItemCount() != static_cast<int>(summaries.size());
+    if (rebuild) weeks_->clear();
+    QList<QTreeWidgetItem*> added;
+    for (std::size_t i = 0; i < summaries.size(); ++i) {
+        const WeekSummary& week = summaries[i];
+        const QStringList texts{tr("Week of %1").arg(locale.toString(week.monday, QStringLiteral("d MMM yyyy"))),
+                                QString::number(week.lessons), duration(week.listenedSeconds),
+                                tr("%1 min").arg(QString::number(week.loudMinutesPerHour(), 'f', 1)),
+                                QString::number(week.signsPerHour(), 'f', 1)};
+        if (rebuild) {
+            auto* item = new QTreeWidgetItem(texts);
+            alignNumbers(item, 5);
+            added.append(item);
+            continue;
+        }
+        QTreeWidgetItem* item = weeks_->topLevelItem(static_cast<int>(i));
+        for (int c = 0; c < texts.size(); ++c)
+            if (item->text(c) != texts[c]) item->setText(c, texts[c]);
+    }
+    if (rebuild) weeks_->addTopLevelItems(added);
+}
+
+void HistoryView::chooseRetention(std::optional<int> days) {
+    // A shorter time deletes older lessons at once: ask first, saying how many.
+    const int going = days ? store_.countLessonsBefore(QDateTime::currentDateTimeUtc().addDays(-*days)) : 0;
+    if (going > 0 &&
+        !confirm_(tr("Delete older lessons?"),
+                  tr("%1: %2 older than that will be deleted now. This cannot be undone.")
+                      .arg(retentionTitle(days), going == 1 ? tr("1 lesson") : tr("%1 lessons").arg(going)))) {
+        fillRetention();  // back to what is kept
+        return;
+    }
+    store_.setRetentionDays(days);
 }
 
 void HistoryView::fillRetention() {
@@ -184,41 +325,38 @@ void HistoryView::fillRetention() {
 void HistoryView::reload() {
     stale_ = false;
     const std::optional<std::int64_t> selected = selectedLessonId();
+    // The lesson at the top of the view stays there, whatever came or went above it.
+    std::optional<std::int64_t> topId;
+    if (QTreeWidgetItem* top = list_->itemAt(0, 0)) topId = top->data(0, idRole).toLongLong();
+    const bool hadFocus = list_->hasFocus();
     lessons_ = store_.lessons();
 
     QSignalBlocker quiet(list_);
     list_->clear();
-    const QLocale locale;
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(lessons_.size()));
     for (const Lesson& lesson : lessons_) {
-        auto* item = new QTreeWidgetItem(QStringList{
-            locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm")),
-            duration(lesson.durationSeconds), duration(lesson.loudSeconds), QString::number(lesson.signCount)});
-        item->setData(0, idRole, QVariant::fromValue<qlonglong>(lesson.id));
-        alignNumbers(item, 4);
+        auto* item = new QTreeWidgetItem;
+        fillLessonRow(item, lesson);
         items.append(item);
     }
     list_->addTopLevelItems(items);
-
-    weeks_->clear();
-    QList<QTreeWidgetItem*> weekItems;
-    for (const WeekSummary& week : WeekSummary::of(lessons_)) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{tr("Week of %1").arg(locale.toString(week.monday, QStringLiteral("d MMM yyyy"))),
-                        QString::number(week.lessons), duration(week.listenedSeconds),
-                        tr("%1 min").arg(QString::number(week.loudMinutesPerHour(), 'f', 1)),
-                        QString::number(week.signsPerHour(), 'f', 1)});
-        alignNumbers(item, 5);
-        weekItems.append(item);
-    }
-    weeks_->addTopLevelItems(weekItems);
+    fillWeeks();
 
     const bool any = !lessons_.empty();
     exportList_->setEnabled(any);
     deleteAll_->setEnabled(any);
     if (selected) selectLesson(*selected);
     if (!selectedLessonId() && any) list_->setCurrentItem(list_->topLevelItem(0));
+    if (topId) {
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            if (list_->topLevelItem(i)->data(0, idRole).toLongLong() == *topId) {
+                list_->scrollToItem(list_->topLevelItem(i), QAbstractItemView::PositionAtTop);
+                break;
+            }
+        }
+    }
+    if (hadFocus && !list_->hasFocus()) list_->setFocus();
     quiet.unblock();
     showSelected();
 }
@@ -241,7 +379,10 @@ std::optional<std::int64_t> HistoryView::selectedLessonId() const {
 
 void HistoryView::showSelected() {
     const std::optional<std::int64_t> id = selectedLessonId();
-    std::optional<LessonDetail> detail = id ? store_.detail(*id) : std::nullopt;
+    showDetail(id ? store_.detail(*id) : std::nullopt);
+}
+
+void HistoryView::showDetail(std::optional<LessonDetail> detail) {
     exportLesson_->setEnabled(detail.has_value());
     deleteLesson_->setEnabled(detail.has_value());
     if (!detail) {
@@ -259,16 +400,25 @@ void HistoryView::showSelected() {
     title_->setText(tr("%1 to %2")
                         .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
                              locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm"))));
-    const double loudShare = lesson.durationSeconds > 0 ? 100 * lesson.loudSeconds / lesson.durationSeconds : 0;
+    const double listened = lesson.listenedSeconds();
+    const double loudShare = listened > 0 ? 100 * lesson.loudSeconds / listened : 0;
+    QString stops = QLatin1Char(' ') + tr("Quiet, under the threshold, for %1.").arg(duration(lesson.quietSeconds()));
+    if (!detail->gaps.empty())
+        stops += QLatin1Char(' ') + (detail->gaps.size() == 1
+                                         ? tr("Listening stopped once, for %1.").arg(duration(lesson.pausedSeconds))
+                                         : tr("Listening stopped %1 times, for %2 in all.")
+                                               .arg(detail->gaps.size())
+                                               .arg(duration(lesson.pausedSeconds)));
     figures_->setText(tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
-                          .arg(duration(lesson.loudSeconds), duration(lesson.durationSeconds),
-                               QString::number(loudShare, 'f', 0), QString::number(lesson.signCount),
-                               lesson.signCount == 1 ? tr("sign") : tr("signs"), duration(lesson.signSeconds),
+                          .arg(duration(lesson.loudSeconds), duration(listened), QString::number(loudShare, 'f', 0),
+                               QString::number(lesson.signCount), lesson.signCount == 1 ? tr("sign") : tr("signs"),
+                               duration(lesson.signSeconds),
                                LevelReadout::level(lesson.loudestDb, settings_).text(LevelReadout::Form::withUnit),
                                LevelReadout::level(lesson.averageDb, settings_).text(LevelReadout::Form::withUnit),
                                LevelReadout::level(lesson.thresholdDb, settings_).text(LevelReadout::Form::withUnit))
                           .arg(QString::fromUtf8(title(lesson.detector).data(),
-                                                 static_cast<qsizetype>(title(lesson.detector).size()))));
+                                                 static_cast<qsizetype>(title(lesson.detector).size()))) +
+                      stops);
     chart_->setDetail(std::move(detail));
 }
 
@@ -278,7 +428,10 @@ void HistoryView::deleteSelected() {
     const QString when = list_->selectedItems().front()->text(0);
     if (!confirm_(tr("Delete this lesson?"), tr("The lesson of %1 will be deleted. This cannot be undone.").arg(when)))
         return;
-    store_.removeLesson(*id);
+    if (!store_.removeLesson(*id))
+        report_(
+            tr("Delete failed"),
+            tr("The lesson of %1 could not be deleted from %2.").arg(when, QDir::toNativeSeparators(store_.path())));
     reload();
 }
 
@@ -287,7 +440,9 @@ void HistoryView::deleteAll() {
     if (!confirm_(tr("Delete all lessons?"), tr("All %n lesson(s) will be deleted. This cannot be undone.", nullptr,
                                                 static_cast<int>(lessons_.size()))))
         return;
-    store_.removeAll();
+    if (!store_.removeAll())
+        report_(tr("Delete failed"),
+                tr("The lessons could not be deleted from %1.").arg(QDir::toNativeSeparators(store_.path())));
     reload();
 }
 
@@ -306,11 +461,13 @@ bool HistoryView::exportSelected() {
 }
 
 bool HistoryView::saveAs(const QString& suggestedName, const QByteArray& bytes) {
-    const QString path = chooseFile_(suggestedName);
+    QString path = chooseFile_(suggestedName);
     if (path.isEmpty()) return false;
+    // A name typed without an extension is still a CSV file.
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    QMessageBox::warning(this, tr("Export failed"), tr("%1 could not be written: %2").arg(path, file.errorString()));
+    report_(tr("Export failed"), tr("%1 could not be written: %2").arg(path, file.errorString()));
     return false;
 }
 

@@ -112,6 +112,13 @@ void LessonChart::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(x0, top, x1 - x0, H), signShade);
     }
 
+    // Where it stopped listening within the lesson: no level there.
+    const QBrush gapShade(Theme::color(ThemeColor::secondary, pal, 0.35), Qt::BDiagPattern);
+    for (const ListeningGap& gap : d.gaps) {
+        const double x0 = x(gap.startSeconds), x1 = std::max(x(gap.endSeconds), x0 + 1);
+        p.fillRect(QRectF(x0, top, x1 - x0, H), gapShade);
+    }
+
     // One column per pixel at most: a long lesson's seconds are merged.
     const int columns = std::max(1, std::min(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(length))));
     std::vector<Column> merged(static_cast<std::size_t>(columns));

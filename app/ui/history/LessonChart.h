@@ -11,7 +11,8 @@ namespace hushnow {
 // One lesson's level over its whole length, in the scope's style: the
 // seconds' highest level as a faint area, their energy mean as a green area
 // and line, what rose over the threshold in red, the threshold dashed, and
-// the sign's intervals shaded across the full height.
+// the sign's intervals shaded across the full height, and the gaps where it
+// stopped listening hatched.
 class LessonChart : public QWidget {
     Q_OBJECT
 public:

@@ -9,10 +9,15 @@
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ToggleRow.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace hushnow {
 
@@ -39,6 +44,15 @@ protected:
     }
 };
 
+// How long lessons are kept: days, 0 for forever.
+const std::vector<std::pair<int, QString>>& retentionChoices() {
+    static const std::vector<std::pair<int, QString>> choices{{30, QStringLiteral("30 days")},
+                                                              {90, QStringLiteral("90 days")},
+                                                              {365, QStringLiteral("a year")},
+                                                              {0, QStringLiteral("ever")}};
+    return choices;
+}
+
 TextLabel* wrapping(TextLabel* label) {
     label->setWordWrap(true);
     return label;
@@ -55,7 +69,15 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
       loginErrorLabel_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::red))),
       badge_(new ShortcutBadge(PlatformTexts::shortcut())),
       shortcutNote_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::secondary))),
-      reset_(new BorderedButton(QStringLiteral("Reset detector to defaults"))) {
+      reset_(new BorderedButton(QStringLiteral("Reset detector to defaults"))),
+      history_(new ToggleRow(QStringLiteral("Keep a lesson history"),
+                             QStringLiteral("Each lesson's levels and signs, on this computer only, for the History "
+                                            "tab. No audio."))),
+      retention_(new QComboBox) {
+    confirm_ = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
@@ -85,6 +107,18 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     shortcut->addRow(shortcutBlock);
     column->addWidget(shortcut);
 
+    auto* history = new FormGroup(QStringLiteral("Lesson history"));
+    history->addRow(history_);
+    auto* retentionRow = new QWidget;
+    auto* retentionLine = new QHBoxLayout(retentionRow);
+    retentionLine->setContentsMargins(0, 0, 0, 0);
+    retentionLine->addWidget(new TextLabel(QStringLiteral("Keep lessons for"), TextStyle::body));
+    retentionLine->addStretch(1);
+    retentionLine->addWidget(retention_);
+    for (const auto& [days, title] : retentionChoices()) retention_->addItem(title, days);
+    history->addRow(retentionRow);
+    column->addWidget(history);
+
     auto* reset = new FormGroup;
     auto* resetBlock = new QWidget;
     auto* resetColumn = new QVBoxLayout(resetBlock);
@@ -97,6 +131,11 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
 
     connect(login_, &ToggleRow::toggled, this, &GeneralSection::switchLogin);
     connect(reset_, &BorderedButton::clicked, &settings_, &Settings::resetDetectorDefaults);
+    connect(history_, &ToggleRow::toggled, this, &GeneralSection::switchHistory);
+    connect(retention_, &QComboBox::activated, this,
+            [this](int index) { chooseRetention(retention_->itemData(index).toInt()); });
+    connect(&settings_, &Settings::historyEnabledChanged, this, &GeneralSection::refresh);
+    connect(&settings_, &Settings::historyRetentionDaysChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::launchAtLoginChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
     connect(&NotificationCenter::shared(), &NotificationCenter::shortcutReachChanged, this, &GeneralSection::refresh);
@@ -142,7 +181,43 @@ void GeneralSection::switchLogin(bool enabled) {
     refresh();
 }
 
+void GeneralSection::switchHistory(bool enabled) {
+    settings_.setHistoryEnabled(enabled);
+    // Off writes nothing more; what is kept can go too, if the teacher wants.
+    const int kept = !enabled && kept_.count ? kept_.count() : 0;
+    if (kept > 0 && kept_.removeAll &&
+        confirm_(QStringLiteral("Delete the kept lessons?"),
+                 QStringLiteral("No more lessons will be kept. Delete the %1 already kept as well? This cannot be "
+                                "undone.")
+                     .arg(kept == 1 ? QStringLiteral("lesson") : QStringLiteral("%1 lessons").arg(kept))))
+        kept_.removeAll();
+}
+
+void GeneralSection::chooseRetention(int days) {
+    // A shorter time deletes older lessons at once: ask first, saying how many.
+    const int going = days > 0 && kept_.olderThan ? kept_.olderThan(days) : 0;
+    if (going > 0 &&
+        !confirm_(QStringLiteral("Delete older lessons?"),
+                  QStringLiteral("%1 older than %2 days will be deleted now. This cannot be undone.")
+                      .arg(going == 1 ? QStringLiteral("1 lesson") : QStringLiteral("%1 lessons").arg(going))
+                      .arg(days))) {
+        refresh();
+        return;
+    }
+    settings_.setHistoryRetentionDays(days);
+}
+
 void GeneralSection::refresh() {
+    history_->setChecked(settings_.historyEnabled());
+    const int days = settings_.historyRetentionDays();
+    int index = retention_->findData(days);
+    if (index < 0) {
+        // A number of days set elsewhere is shown as it is.
+        retention_->addItem(QStringLiteral("%1 days").arg(days), days);
+        index = retention_->count() - 1;
+    }
+    retention_->setCurrentIndex(index);
+    retention_->setEnabled(settings_.historyEnabled());
     login_->setChecked(settings_.launchAtLogin());
     loginStatus_->setText(PlatformTexts::loginItemStatus(loginItem_.status()));
     loginErrorLabel_->setVisible(loginError_.has_value());

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+
+class QComboBox;
 
 namespace hushnow {
 
@@ -15,11 +18,25 @@ class TextLabel;
 class ToggleRow;
 
 // Starting at login (with the desktop's own status and the last error), the
-// global shortcut and whether it could be taken, and the detector's reset.
+// global shortcut and whether it could be taken, whether a lesson history is
+// kept and for how long, and the detector's reset.
 class GeneralSection : public QWidget {
     Q_OBJECT
 public:
+    // What the history's switch and retention need of the kept lessons: how
+    // many would go, and deleting them all. Unset, nothing is asked.
+    struct KeptLessons {
+        std::function<int()> count;
+        std::function<int(int days)> olderThan;
+        std::function<bool()> removeAll;
+    };
+    // Asks a yes-or-no question; a dialog by default.
+    using Confirm = std::function<bool(const QString& title, const QString& text)>;
+
     GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWidget* parent = nullptr);
+
+    void setKeptLessons(KeptLessons lessons) { kept_ = std::move(lessons); }
+    void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
 
     // What the shortcut does here: "That is … all held together …" where it
     // works from any program, else the reason it does not (still waiting for
@@ -37,12 +54,16 @@ public:
     TextLabel* shortcutBadge() const { return badge_; }
     TextLabel* shortcutLine() const { return shortcutNote_; }
     BorderedButton* resetButton() const { return reset_; }
+    ToggleRow* keepHistory() const { return history_; }
+    QComboBox* retention() const { return retention_; }
 
     // The login item's state as the desktop now reports it.
     void refresh();
 
 private:
     void switchLogin(bool enabled);
+    void switchHistory(bool enabled);
+    void chooseRetention(int days);
 
     Settings& settings_;
     LaunchAtLogin& loginItem_;
@@ -53,6 +74,10 @@ private:
     TextLabel* badge_;
     TextLabel* shortcutNote_;
     BorderedButton* reset_;
+    ToggleRow* history_;
+    QComboBox* retention_;
+    KeptLessons kept_;
+    Confirm confirm_;
 };
 
 }  // namespace hushnow

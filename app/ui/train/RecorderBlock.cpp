@@ -20,8 +20,9 @@ namespace hushnow {
 const QString RecorderBlock::learningRoomText =
     QStringLiteral("Learning the quiet room. Give it a few seconds, then record.");
 const QString RecorderBlock::recordingText = QStringLiteral("Recording. Make the sound now.");
-const QString RecorderBlock::aimText =
-    QStringLiteral("Aim for three to six seconds of the real thing, at the volume it actually happens.");
+const QString RecorderBlock::aimText = QStringLiteral(
+    "Aim for three to six seconds of the real thing, at the volume it actually happens. The "
+    "recording is kept with the profile until you delete it.");
 const QString RecorderBlock::nothingLearnedText = QStringLiteral(
     "That recording never got meaningfully louder than the room, so there was nothing to learn. "
     "Record for longer, or closer to the sound.");

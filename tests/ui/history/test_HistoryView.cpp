@@ -7,6 +7,13 @@
 #include "tests/ui/QtTestApplication.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -80,6 +87,71 @@ TEST_F(HistoryViewTest, ListsEveryLessonNewestFirstAndChartsThePickedOne) {
     EXPECT_EQ(history.retention()->currentText(), "Keep lessons forever");
 }
 
+// While listening the recorder writes the live lesson every few seconds; the
+// teacher reading an old lesson keeps their place.
+TEST_F(HistoryViewTest, KeepsItsPlaceWhileTheLiveLessonIsWritten) {
+    store->setRetentionDays(std::nullopt);
+    addLessons(60);
+    Lesson live{0, firstLesson.addYears(1), 5, 0, 0, 0, -40, -45, -28, DetectorMode::rms};
+    const std::int64_t liveId = store->beginLesson(live).value();
+    HistoryView& history = makeView();
+    QTreeWidget* list = history.lessonList();
+    ASSERT_EQ(list->topLevelItemCount(), 61);
+
+    const std::int64_t picked = store->lessons()[40].id;
+    history.selectLesson(picked);
+    list->setFocus();
+    list->scrollToItem(list->topLevelItem(30), QAbstractItemView::PositionAtTop);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const qlonglong topId = list->itemAt(0, 0)->data(0, Qt::UserRole).toLongLong();
+
+    for (int write = 1; write <= 3; ++write) {
+        live.durationSeconds = 5 + 5 * write;
+        ASSERT_TRUE(store->write(liveId, LessonBatch{live, {{write, -30, -31}}, {}, {}}));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->itemAt(0, 0)->data(0, Qt::UserRole).toLongLong(), topId);
+    EXPECT_EQ(history.selectedLessonId(), picked);
+    EXPECT_EQ(history.focusWidget(), list);
+    EXPECT_EQ(history.chart()->detail()->lesson.id, picked);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "0:20") << "the live lesson's row follows";
+
+    // A new lesson above does not move the rows in view either.
+    store->beginLesson(Lesson{0, firstLesson.addYears(2), 1, 0, 0, 0, -40, -45, -28, DetectorMode::rms});
+    EXPECT_EQ(list->topLevelItemCount(), 62);
+    EXPECT_EQ(list->itemAt(0, 0)->data(0, Qt::UserRole).toLongLong(), topId);
+    EXPECT_EQ(history.selectedLessonId(), picked);
+}
+
+TEST_F(HistoryViewTest, ChartsTheLiveLessonOnlyWhileOnScreen) {
+    addLessons(2);
+    Lesson live{0, QDateTime::currentDateTimeUtc(), 5, 0, 0, 0, -40, -45, -28, DetectorMode::rms};
+    const std::int64_t liveId = store->beginLesson(live).value();
+    HistoryView& history = makeView();
+    ASSERT_EQ(history.selectedLessonId(), liveId);
+    const auto write = [&](double seconds) {
+        live.durationSeconds = seconds;
+        ASSERT_TRUE(store->write(liveId, LessonBatch{live, {{static_cast<int>(seconds), -30, -31}}, {}, {}}));
+        QCoreApplication::processEvents();
+    };
+
+    write(10);
+    EXPECT_EQ(history.chart()->detail()->lesson.durationSeconds, 10);
+    EXPECT_EQ(history.chart()->detail()->seconds.size(), 1u);
+
+    history.showMinimized();
+    QCoreApplication::processEvents();
+    write(15);
+    EXPECT_EQ(history.chart()->detail()->lesson.durationSeconds, 10) << "a minimised window is left alone";
+    history.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(history.chart()->detail()->lesson.durationSeconds, 15);
+    EXPECT_EQ(history.chart()->detail()->seconds.size(), 2u);
+    EXPECT_EQ(history.lessonList()->topLevelItem(0)->text(1), "0:15");
+}
+
 TEST_F(HistoryViewTest, DeletesOnlyAfterTheUserAgrees) {
     addLessons(3);
     HistoryView& history = makeView();
@@ -126,8 +198,108 @@ TEST_F(HistoryViewTest, ExportsWhatTheCsvHoldsAndNothingWhenCancelled) {
     EXPECT_EQ(readFile(answer), LessonCsv::lessonSeconds(*store->detail(*history.selectedLessonId())));
 }
 
+TEST_F(HistoryViewTest, ABareNameIsSavedAsCsvAndAFailedExportIsReported) {
+    addLessons(1);
+    HistoryView& history = makeView();
+    QString answer = filePath("lessons");
+    QStringList reported;
+    history.setChooseFile([&](const QString&) { return answer; });
+    history.setReport([&](const QString& title, const QString&) { reported << title; });
+
+    ASSERT_TRUE(history.exportList());
+    EXPECT_EQ(readFile(filePath("lessons.csv")), LessonCsv::lessonList(store->lessons()));
+    answer = filePath("lessons.txt");  // a name with its own extension keeps it
+    ASSERT_TRUE(history.exportList());
+    EXPECT_FALSE(readFile(answer).isEmpty());
+    EXPECT_TRUE(reported.isEmpty());
+
+    answer = filePath("no/such/folder/lesson.csv");
+    EXPECT_FALSE(history.exportSelected());
+    EXPECT_EQ(reported, QStringList{"Export failed"});
+}
+
+// Another program holding the file's write lock makes a delete fail (after
+// SQLite's busy wait): the user is told, and the lesson is still listed.
+TEST_F(HistoryViewTest, AFailedDeleteIsReported) {
+    addLessons(2);
+    HistoryView& history = makeView();
+    history.setConfirm([](const QString&, const QString&) { return true; });
+    QStringList reported;
+    history.setReport([&](const QString& title, const QString&) { reported << title; });
+    {
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+        blocker.setDatabaseName(store->path());
+        ASSERT_TRUE(blocker.open());
+        QSqlQuery lock(blocker);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        history.deleteSelected();
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        blocker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    EXPECT_EQ(reported, QStringList{"Delete failed"});
+    EXPECT_EQ(history.lessonList()->topLevelItemCount(), 2);
+}
+
+// The tab says when lessons are not, or were not all, kept, and where the
+// file in question is.
+struct Notice {
+    const char* name;
+    std::function<void(const QString& path)> prepare;
+    const char* says;
+    const char* file;  // the file named, after the history's own path
+};
+
+class HistoryViewNoticeTest : public HistoryViewTest, public ::testing::WithParamInterface<Notice> {
+protected:
+    void SetUp() override {
+        TemporaryXdgHome::SetUp();
+        settings = std::make_unique<Settings>(filePath("settings.json"));
+        GetParam().prepare(LessonStore::defaultPath());
+        store = std::make_unique<LessonStore>();
+    }
+};
+
+TEST_P(HistoryViewNoticeTest, SaysWhatHappenedAndWhere) {
+    HistoryView& history = makeView();
+    const QString text = history.notice()->text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().says))) << text.toStdString();
+    EXPECT_TRUE(text.contains(LessonStore::defaultPath() + QString::fromUtf8(GetParam().file))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HistoryViewNoticeTest,
+                         ::testing::Values(Notice{"Newer",
+                                                  [](const QString& path) {
+                                                      { LessonStore made(path); }
+                                                      QSqlDatabase db =
+                                                          QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+                                                      db.setDatabaseName(path);
+                                                      ASSERT_TRUE(db.open());
+                                                      ASSERT_TRUE(QSqlQuery(db).exec("PRAGMA user_version = 99"));
+                                                      db.close();
+                                                      db = QSqlDatabase();
+                                                      QSqlDatabase::removeDatabase("newer");
+                                                  },
+                                                  "Lessons are not being kept", ""},
+                                           Notice{"Damaged",
+                                                  [](const QString& path) {
+                                                      TemporaryXdgHome::writeFile(
+                                                          path, QByteArray("not lessons\n").repeated(400));
+                                                  },
+                                                  "has been set aside", ".unreadable"},
+                                           Notice{"NoFolder",
+                                                  [](const QString& path) {
+                                                      const QString folder = QFileInfo(path).absolutePath();
+                                                      QDir(folder).removeRecursively();
+                                                      TemporaryXdgHome::writeFile(folder, "not a folder");
+                                                  },
+                                                  "Lessons are not being kept", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HistoryViewTest, FollowsTheStoreAndSetsItsRetention) {
     HistoryView& history = makeView();
+    history.setConfirm([](const QString&, const QString&) { return true; });
     EXPECT_EQ(history.lessonList()->topLevelItemCount(), 0);
     EXPECT_EQ(history.retention()->currentText(), "Keep lessons for 90 days");
 
@@ -140,6 +312,48 @@ TEST_F(HistoryViewTest, FollowsTheStoreAndSetsItsRetention) {
     history.retention()->setCurrentIndex(thirty);
     emit history.retention()->activated(thirty);
     EXPECT_EQ(store->retentionDays(), 30);
+}
+
+// Shortening how long lessons are kept deletes the older ones at once: the
+// tab asks first, saying how many go; declined, nothing changes.
+TEST_F(HistoryViewTest, AShorterRetentionAsksFirstSayingHowManyLessonsGo) {
+    store->setRetentionDays(std::nullopt);
+    addLessons(3);  // January 2026, long before now
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    store->beginLesson(Lesson{0, now.addDays(-40), 60, 0, 0, 0, -40, -45, -28, DetectorMode::rms});
+    store->beginLesson(Lesson{0, now.addDays(-1), 60, 0, 0, 0, -40, -45, -28, DetectorMode::rms});
+    HistoryView& history = makeView();
+    bool agree = false;
+    QStringList asked;
+    history.setConfirm([&](const QString&, const QString& text) {
+        asked << text;
+        return agree;
+    });
+    const auto choose = [&](const QString& title) {
+        const int index = history.retention()->findText(title);
+        ASSERT_GE(index, 0);
+        history.retention()->setCurrentIndex(index);
+        emit history.retention()->activated(index);
+    };
+
+    choose("Keep lessons for 30 days");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.back().contains("4 lessons")) << asked.back().toStdString();
+    EXPECT_EQ(store->lessons().size(), 5u);
+    EXPECT_EQ(store->retentionDays(), std::nullopt);
+    EXPECT_EQ(history.retention()->currentText(), "Keep lessons forever");
+
+    choose("Keep lessons for a year");  // none as old: nothing to ask
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(store->retentionDays(), 365);
+
+    agree = true;
+    choose("Keep lessons for 90 days");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked.back().contains("3 lessons")) << asked.back().toStdString();
+    EXPECT_EQ(store->retentionDays(), 90);
+    store->applyRetention(now);  // as the recorder does when the retention changes
+    EXPECT_EQ(store->lessons().size(), 2u);
 }
 
 }  // namespace

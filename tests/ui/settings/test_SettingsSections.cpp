@@ -14,6 +14,7 @@
 #include "app/ui/settings/ToggleRow.h"
 #include "tests/ui/settings/SettingsViewFixture.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 
@@ -223,6 +224,61 @@ TEST_F(SettingsSectionsTest, WeightingPickerWritesTheSettingAndShowsItsBlurb) {
     emit input->weighting()->activated(segmentIndex(LevelWeighting::flat));
     EXPECT_EQ(settings->weighting(), LevelWeighting::flat);
     EXPECT_EQ(input->weighting()->currentIndex(), segmentIndex(LevelWeighting::flat));
+}
+
+// The history's switch and retention write their settings; switching off and
+// shortening ask about what is kept, saying how many lessons, and do only
+// what was agreed.
+TEST_F(SettingsSectionsTest, TheHistorySwitchAndRetentionAskBeforeDeletingLessons) {
+    build();
+    GeneralSection* general = view->generalSection();
+    int kept = 12, removedAll = 0;
+    general->setKeptLessons({[&] { return kept; }, [](int days) { return days < 90 ? 5 : 0; },
+                             [&] {
+                                 ++removedAll;
+                                 kept = 0;
+                                 return true;
+                             }});
+    bool agree = false;
+    QStringList asked;
+    general->setConfirm([&](const QString&, const QString& text) {
+        asked << text;
+        return agree;
+    });
+    EXPECT_TRUE(general->keepHistory()->isChecked());
+    EXPECT_EQ(general->retention()->currentData().toInt(), 90);
+
+    const auto choose = [&](int days) {
+        const int index = general->retention()->findData(days);
+        ASSERT_GE(index, 0);
+        general->retention()->setCurrentIndex(index);
+        emit general->retention()->activated(index);
+    };
+    choose(30);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.back().contains("5 lessons")) << asked.back().toStdString();
+    EXPECT_EQ(settings->historyRetentionDays(), 90);
+    EXPECT_EQ(general->retention()->currentData().toInt(), 90);
+    choose(0);  // forever: nothing goes, nothing asked
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(settings->historyRetentionDays(), 0);
+    agree = true;
+    choose(30);
+    EXPECT_EQ(settings->historyRetentionDays(), 30);
+
+    agree = false;
+    general->keepHistory()->toggle()->click();
+    EXPECT_FALSE(settings->historyEnabled());
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked.back().contains("12 lessons")) << asked.back().toStdString();
+    EXPECT_EQ(removedAll, 0);
+    EXPECT_FALSE(general->retention()->isEnabled());
+    general->keepHistory()->toggle()->click();
+    EXPECT_TRUE(settings->historyEnabled());
+    EXPECT_EQ(asked.size(), 3);
+    agree = true;
+    general->keepHistory()->toggle()->click();
+    EXPECT_EQ(removedAll, 1);
 }
 
 }  // namespace
