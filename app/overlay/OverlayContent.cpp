@@ -35,6 +35,17 @@ ThemeColor OverlayContent::levelColor(double envelopeDb, double thresholdDb) {
     return ThemeColor::green;
 }
 
+QString OverlayContent::levelSymbol(double envelopeDb, double thresholdDb) {
+    switch (levelColor(envelopeDb, thresholdDb)) {
+        case ThemeColor::red:
+            return QStringLiteral("\u25B2\u25B2");
+        case ThemeColor::orange:
+            return QStringLiteral("\u25B2");
+        default:
+            return QStringLiteral("\u25BC");
+    }
+}
+
 OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapshot& snapshot) {
     OverlayContent c;
     const double thresholdDb = settings.thresholdDb();
@@ -46,6 +57,12 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
     c.backdropOpacity = settings.overlayOpacity();
     c.handOpacity = 0.75 + 0.25 * c.level;
     c.message = settings.overlayMessage();
+    c.highContrast = settings.overlayHighContrast();
+    if (c.highContrast) {
+        c.tint = 0;
+        c.backdropOpacity = 1;
+        c.handOpacity = 1;
+    }
 
     if (reacts) {
         c.readout = OverlayReadout{
@@ -59,6 +76,7 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
         c.levelBlock = OverlayLevelBlock{
             settings.displayLevel(snapshot.envelopeDb, true),
             levelColor(snapshot.envelopeDb, thresholdDb),
+            levelSymbol(snapshot.envelopeDb, thresholdDb),
             mode + QStringLiteral("  ·  threshold ") + settings.displayLevel(thresholdDb, true),
             OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},
         };
