@@ -8,7 +8,14 @@
 
 namespace hushnow {
 
-ScreenIdentity ScreenIdentity::of(const QScreen& screen) { return {screen.name(), screen.model()}; }
+ScreenIdentity ScreenIdentity::of(const QScreen& screen) {
+    // A platform that names no screens: where it sits is all there is to know it by.
+    if (screen.name().isEmpty() && screen.model().isEmpty()) {
+        const QPoint at = screen.geometry().topLeft();
+        return {QStringLiteral("Screen at %1,%2").arg(at.x()).arg(at.y()), {}};
+    }
+    return {screen.name(), screen.model()};
+}
 
 QString ScreenIdentity::stored() const { return model.isEmpty() ? name : name + QLatin1Char('|') + model; }
 

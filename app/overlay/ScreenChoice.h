@@ -18,6 +18,7 @@ struct ScreenIdentity {
     QString name;
     QString model;
 
+    // A screen without a name or model is known by where it sits ("Screen at 0,0").
     static ScreenIdentity of(const QScreen& screen);
 
     // "name|model", as stored; the model may be empty.
