@@ -255,7 +255,8 @@ TEST_F(ControlPanelTest, TheSwitchAndTheThresholdTakeAFingerOrAPen) {
     EXPECT_GE(toggle->width(), 40);
     EXPECT_GE(slider->height(), 40);
 
-    QPointingDevice* finger = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* finger = device.get();
     QWidget* window = panel->window();
     const auto at = [window](QWidget* widget, QPoint point) { return widget->mapTo(window, point); };
     QTest::touchEvent(window, finger).press(0, at(toggle, QPoint(toggle->width() / 2, 3)));
