@@ -15,6 +15,14 @@ KeptText::KeptText(QFont font)
     laidOut_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
+void KeptText::setFont(const QFont& font) {
+    if (font == font_) return;
+    font_ = font;
+    overhang_ = 0.2 * QFontInfo(font_).pixelSize() + 2;
+    size_ = QSizeF();
+    set(QString(text_));
+}
+
 void KeptText::set(const QString& text) {
     if (text == text_ && !size_.isEmpty()) return;
     text_ = text;

@@ -18,6 +18,10 @@ class KeptText {
 public:
     explicit KeptText(QFont font);
 
+    // Changes the type (the sign's text grows with its display); the text
+    // kept is laid out again.
+    void setFont(const QFont& font);
+
     // Lays `text` out, unless it is the text already kept.
     void set(const QString& text);
     const QString& text() const { return text_; }

@@ -10,6 +10,18 @@
 
 namespace hushnow {
 
+void OverlayBar::paintHighContrast(QPainter& painter, const QRectF& rect, double fillFraction) const {
+    OverlayPainting::outlinedCapsule(painter, rect);
+    const double fillWidth = std::max(0.0, std::clamp(fillFraction, 0.0, 1.0) * rect.width());
+    if (fillWidth > 0)
+        OverlayPainting::capsule(painter, QRectF(rect.left(), rect.top(), fillWidth, rect.height()), Qt::white);
+    const double reach = rect.height() / 2;
+    const QRectF marker(rect.left() + markerLeft(rect.width()), rect.top() - reach, markerWidth,
+                        rect.height() + 2 * reach);
+    painter.fillRect(marker.adjusted(-1, -1, 1, 1), Qt::black);
+    painter.fillRect(marker, Qt::white);
+}
+
 double OverlayBar::fraction(double db) const {
     const double span = 0 - floorDb;
     // A floor at or above 0 dB leaves no span: the bar is full at 0 dB and up.

@@ -26,6 +26,10 @@ struct OverlayBar {
     // Draws the bar in `rect` with the fill `fillFraction` of the width (the
     // level fraction, or a value easing towards it).
     void paint(QPainter& painter, const QRectF& rect, double fillFraction) const;
+    // The same in the high-contrast look: an outlined track, a white fill,
+    // and the marker standing out above and below the bar, white edged in
+    // black so it shows over the fill too.
+    void paintHighContrast(QPainter& painter, const QRectF& rect, double fillFraction) const;
 
     // 0 ... 1 along the bar for `db`.
     double fraction(double db) const;

@@ -36,6 +36,17 @@ ThemeColor OverlayContent::levelColor(double envelopeDb, double thresholdDb) {
     return ThemeColor::green;
 }
 
+QString OverlayContent::levelSymbol(double envelopeDb, double thresholdDb) {
+    switch (levelColor(envelopeDb, thresholdDb)) {
+        case ThemeColor::red:
+            return QStringLiteral("\u25B2\u25B2");
+        case ThemeColor::orange:
+            return QStringLiteral("\u25B2");
+        default:
+            return QStringLiteral("\u25BC");
+    }
+}
+
 OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapshot& snapshot) {
     OverlayContent c;
     const double thresholdDb = settings.thresholdDb();
@@ -47,6 +58,12 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
     c.backdropOpacity = settings.overlayOpacity();
     c.handOpacity = 0.75 + 0.25 * c.level;
     c.message = settings.overlayMessage();
+    c.highContrast = settings.overlayHighContrast();
+    if (c.highContrast) {
+        c.tint = 0;
+        c.backdropOpacity = 1;
+        c.handOpacity = 1;
+    }
 
     if (reacts) {
         c.readout = OverlayReadout{
@@ -60,6 +77,7 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
         c.levelBlock = OverlayLevelBlock{
             LevelReadout::level(snapshot.envelopeDb, settings).text(LevelReadout::Form::withUnit),
             levelColor(snapshot.envelopeDb, thresholdDb),
+            levelSymbol(snapshot.envelopeDb, thresholdDb),
             mode + QStringLiteral("  ·  threshold ") +
                 LevelReadout::level(thresholdDb, settings).text(LevelReadout::Form::withUnit),
             OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},

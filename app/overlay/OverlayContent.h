@@ -23,8 +23,12 @@ struct OverlayReadout {
 struct OverlayLevelBlock {
     QString levelText;  // "-21.4 dBFS"
     ThemeColor levelColor;
+    QString levelCue;    // levelColor's band as a symbol, "▲"
     QString detailText;  // "RMS  ·  threshold -28.0 dBFS"
     OverlayBar bar;
+
+    // The figure as the sign writes it, its cue first: "▲ -21.4 dBFS".
+    QString shownLevelText() const { return levelCue + QLatin1Char(' ') + levelText; }
 };
 
 // How to switch HushNow off, at the foot of the sign.
@@ -42,6 +46,8 @@ struct OverlayContent {
     double backdropOpacity = 1;
     double handOpacity = 0.75;
     QString message;
+    // Pure white on opaque black: no tint, no dimming, no translucent ink.
+    bool highContrast = false;
     std::optional<OverlayReadout> readout;
     std::optional<OverlayLevelBlock> levelBlock;
     std::optional<OverlayHint> hint;
@@ -62,6 +68,9 @@ struct OverlayContent {
     static constexpr int tintSteps = 48;
     // Red more than 6 dB over the threshold, orange over it, green otherwise.
     static ThemeColor levelColor(double envelopeDb, double thresholdDb);
+    // The same bands told apart without colour, for the level's figure:
+    // "▲▲" far over, "▲" over, "▼" at or under the threshold.
+    static QString levelSymbol(double envelopeDb, double thresholdDb);
 
     static constexpr double fullScaleReductionDb = 18;
     static constexpr double levelBarFloorDb = -60;

@@ -2,6 +2,7 @@
 
 #include "app/overlay/CanberraChime.h"
 #include "app/overlay/OverlayWindow.h"
+#include "app/overlay/ScreenChoice.h"
 #include "app/overlay/X11StackingWatch.h"
 #include "app/settings/Settings.h"
 
@@ -121,22 +122,34 @@ void OverlayController::flash(double seconds) {
 }
 
 void OverlayController::buildWindows() {
-    std::vector<QScreen*> targets;
-    if (settings_.overlayOnAllScreens()) {
-        for (QScreen* screen : QGuiApplication::screens()) targets.push_back(screen);
-    } else if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        targets.push_back(primary);
-    }
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const ScreenChoice::Targets targets = ScreenChoice::resolve(settings_, screens, QGuiApplication::primaryScreen());
     std::vector<std::unique_ptr<OverlayWindow>> built;
-    built.reserve(targets.size());
-    for (QScreen* screen : targets)
-        built.push_back(std::make_unique<OverlayWindow>(screen, settings_, source_, clock_));
+    built.reserve(targets.screens.size());
+    builtFor_.clear();
+    for (int index : targets.screens) {
+        built.push_back(std::make_unique<OverlayWindow>(screens.at(index), settings_, source_, clock_));
+        builtFor_.push_back(screens.at(index)->geometry());
+    }
     windows_ = std::move(built);
+}
+
+bool OverlayController::coversTheChosenScreens() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const ScreenChoice::Targets targets = ScreenChoice::resolve(settings_, screens, QGuiApplication::primaryScreen());
+    if (targets.screens.size() != windows_.size()) return false;
+    for (std::size_t i = 0; i < windows_.size(); ++i) {
+        const QScreen* screen = screens.at(targets.screens[i]);
+        if (windows_[i]->targetScreen() != screen || builtFor_[i] != screen->geometry()) return false;
+    }
+    return true;
 }
 
 // Several signals arrive for one change of the arrangement (a display added,
 // the others moved, the primary changed): they make one rebuild, run from the
-// event loop right after them, once Qt has finished moving its windows.
+// event loop right after them, once Qt has finished moving its windows. A
+// change that leaves the chosen screens as they were (another display
+// plugged in next to a chosen projector) leaves the sign alone.
 void OverlayController::displaysChanged() {
     if (!isVisible_ || rebuildQueued_) return;
     rebuildQueued_ = true;
@@ -144,7 +157,7 @@ void OverlayController::displaysChanged() {
         this,
         [this] {
             rebuildQueued_ = false;
-            if (!isVisible_) return;
+            if (!isVisible_ || coversTheChosenScreens()) return;
             hide(false);
             show();
         },

@@ -5,6 +5,7 @@
 #include "app/platform/Clock.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 #include <vector>
@@ -17,8 +18,8 @@ class OverlayWindow;
 class Settings;
 class X11StackingWatch;
 
-// Puts the sign up and takes it down: one window per display (or on the
-// primary display only, as the settings say), faded in over 0.25 s and out
+// Puts the sign up and takes it down: one window per display the settings
+// choose (see ScreenChoice), faded in over 0.25 s and out
 // over 0.4 s, with the optional chime, rebuilt when the displays change while
 // it is up. It does not watch the trigger; the application calls show() and
 // hide() from the monitor's trigger hook, and flash() to try the sign out.
@@ -56,12 +57,15 @@ private:
     void buildWindows();
     void watchScreen(QScreen* screen);
     void displaysChanged();
+    // Whether the windows up are the ones buildWindows() would build now.
+    bool coversTheChosenScreens() const;
 
     Settings& settings_;
     OverlaySource source_;
     std::unique_ptr<Chime> chime_;
     const Clock& clock_;
     std::vector<std::unique_ptr<OverlayWindow>> windows_;
+    std::vector<QRect> builtFor_;                 // each window's display geometry when it was built
     std::unique_ptr<X11StackingWatch> stacking_;  // while the sign is up
     bool isVisible_ = false;
     bool rebuildQueued_ = false;

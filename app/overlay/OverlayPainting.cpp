@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QRectF>
 
 #include <algorithm>
@@ -34,6 +35,19 @@ void capsule(QPainter& painter, const QRectF& rect, const QBrush& brush) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(path, brush);
+    painter.restore();
+}
+
+void outlinedCapsule(QPainter& painter, const QRectF& rect) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    const double line = std::max(1.0, rect.height() / 6);
+    const QRectF inner = rect.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    const double radius = std::min(inner.width(), inner.height()) / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::black);
+    painter.setPen(QPen(Qt::white, line));
+    painter.drawRoundedRect(inner, radius, radius);
     painter.restore();
 }
 

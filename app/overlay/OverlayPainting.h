@@ -23,6 +23,9 @@ QColor white(double opacity);
 // A pill: a rectangle whose short sides are half circles.
 void capsule(QPainter& painter, const QRectF& rect, const QBrush& brush);
 
+// The high-contrast look's empty track: a white outline on black.
+void outlinedCapsule(QPainter& painter, const QRectF& rect);
+
 // Left to right across `rect`: green, yellow, red (the level bar) and
 // yellow, orange, red (the reduction bar).
 QLinearGradient levelGradient(const QRectF& rect);

@@ -9,15 +9,22 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace hushnow {
 namespace {
 
+// For a display of the layout's reference height.
 constexpr double shadowRadius = 20;
 constexpr QPointF shadowOffset(0, 6);
 constexpr double shadowOpacity = 0.5;
+
+// White at `opacity`, or pure white in the high-contrast look.
+QColor ink(const OverlayContent& content, double opacity) {
+    return OverlayPainting::white(content.highContrast ? 1 : opacity);
+}
 
 }  // namespace
 
@@ -49,6 +56,8 @@ void OverlayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     shownAt_ = clock_.now();
     shownTint_ = -1;
+    steadyTint_.reset();
+    steadyHand_.reset();
     shown_.reset();
     shownIsFresh_ = false;
     paced_ = false;
@@ -92,12 +101,23 @@ const OverlayLayout& OverlayView::layoutFor(const OverlayContent& content) {
                         content.readout.has_value(),
                         content.levelBlock.has_value(),
                         content.hint.has_value(),
+                        content.highContrast,
                         devicePixelRatioF()};
     if (layoutKey_ != key) {
         layout_ = OverlayLayout::make(QSizeF(size()), content);
+        const double u = layout_.unit;
+        overText_.setFont(OverlayLayout::overTextFont(u));
+        caption_.setFont(OverlayLayout::captionFont(u));
+        levelText_.setFont(OverlayLayout::levelTextFont(u));
+        detailText_.setFont(OverlayLayout::detailTextFont(u));
+        hintFirst_.setFont(OverlayLayout::hintFirstFont(u));
+        hintSecond_.setFont(OverlayLayout::hintSecondFont(u));
         const qreal dpr = devicePixelRatioF();
-        const TextShadow shadow =
-            TextShadow::make(layout_.message, layout_.messageRect, shadowRadius, shadowOffset, shadowOpacity, dpr);
+        // Black on black shows nothing: the high-contrast look has no shadow.
+        const TextShadow shadow = content.highContrast
+                                      ? TextShadow{}
+                                      : TextShadow::make(layout_.message, layout_.messageRect, shadowRadius * u,
+                                                         shadowOffset * u, shadowOpacity, dpr);
         // The message and its shadow never change under one layout: they are
         // put together once, so a redraw is one image copy rather than large
         // glyphs and a blurred mask composited again.
@@ -136,13 +156,17 @@ OverlayView::Frame OverlayView::frameAt(double now) {
     Frame f;
     const LevelSnapshot snapshot = source_.snapshot ? source_.snapshot() : LevelSnapshot{};
     f.content = OverlayContent::make(settings_, snapshot);
-    tint_.setTarget(f.content.tint, now);
+    tint_.setTarget(steadyTint_.follow(f.content.tint, now), now);
+    f.content.handOpacity = steadyHand_.follow(f.content.handOpacity, now);
     // Compared as the backing store holds it: a glide step too small to
     // change a pixel changes nothing.
     shownTint_ = OverlayContent::steppedTint(tint_.value(now), shownTint_);
-    f.backdrop = QColor::fromRgba(OverlayContent::backdropColor(shownTint_, f.content.backdropOpacity).rgba());
+    f.backdrop = f.content.highContrast
+                     ? QColor(Qt::black)
+                     : QColor::fromRgba(OverlayContent::backdropColor(shownTint_, f.content.backdropOpacity).rgba());
     f.handScale =
-        HandImages::steppedScale(BreathingPulse::scale(now - shownAt_), OverlayLayout::handSize, devicePixelRatioF());
+        HandImages::steppedScale(BreathingPulse::scale(now - shownAt_),
+                                 OverlayLayout::handSize * OverlayLayout::unitFor(QSizeF(size())), devicePixelRatioF());
     if (f.content.readout) {
         reductionFill_.setTarget(f.content.level, now);
         f.reductionFill = reductionFill_.value(now);
@@ -175,7 +199,7 @@ void OverlayView::keepTextsOf(const OverlayContent& content) {
         caption_.set(content.readout->caption);
     }
     if (content.levelBlock) {
-        levelText_.set(content.levelBlock->levelText);
+        levelText_.set(content.levelBlock->shownLevelText());
         detailText_.set(content.levelBlock->detailText);
     }
     if (content.hint) {
@@ -219,13 +243,15 @@ QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLa
     }
     if (from.content.levelBlock && to.content.levelBlock && layout.levelBlock) {
         const auto &a = *from.content.levelBlock, &b = *to.content.levelBlock;
-        region += textChange(levelText_, b.levelText, layout.levelBlock->levelText);
+        region += textChange(levelText_, b.shownLevelText(), layout.levelBlock->levelText);
         // Words that stayed but changed colour: where they reach.
         if (a.levelColor != b.levelColor)
             region += rowSpan(levelText_.inkRect(layout.levelBlock->levelText), layout.levelBlock->levelText);
         region += textChange(detailText_, b.detailText, layout.levelBlock->detailText);
         if (from.levelFill != to.levelFill || a.bar.threshold != b.bar.threshold || a.bar.floorDb != b.bar.floorDb)
-            region += around(layout.levelBlock->bar, OverlayBar::markerWidth + 2);
+            // The high-contrast marker stands out half the bar's height.
+            region += around(layout.levelBlock->bar,
+                             std::max(OverlayBar::markerWidth, layout.levelBlock->bar.height() / 2) + 2);
     } else if (from.content.levelBlock.has_value() != to.content.levelBlock.has_value()) {
         return rect();
     }
@@ -274,7 +300,7 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
     // 2. The hand, breathing about its centre.
     if (needed(layout.hand.adjusted(-layout.hand.width() / 4, -layout.hand.height() / 4, layout.hand.width() / 4,
                                     layout.hand.height() / 4))) {
-        hand_.draw(painter, layout.hand, frame.handScale, content.handOpacity, OverlayLayout::handSize);
+        hand_.draw(painter, layout.hand, frame.handScale, content.handOpacity, layout.hand.width());
     }
 
     // 3. The message over its shadow.
@@ -285,16 +311,21 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
     // 4. The reduction readout.
     if (content.readout && layout.readout) {
         const auto& r = *layout.readout;
-        if (needed(overText_.inkRect(r.overText))) overText_.draw(painter, r.overText, OverlayPainting::white(0.9));
+        if (needed(overText_.inkRect(r.overText))) overText_.draw(painter, r.overText, ink(content, 0.9));
         if (needed(r.bar)) {
-            OverlayPainting::capsule(painter, r.bar, OverlayPainting::white(0.18));
+            if (content.highContrast)
+                OverlayPainting::outlinedCapsule(painter, r.bar);
+            else
+                OverlayPainting::capsule(painter, r.bar, OverlayPainting::white(0.18));
             const double fillWidth = frame.reductionFill * r.bar.width();
             if (fillWidth > 0) {
                 const QRectF fill(r.bar.left(), r.bar.top(), fillWidth, r.bar.height());
-                OverlayPainting::capsule(painter, fill, OverlayPainting::reductionGradient(fill));
+                OverlayPainting::capsule(
+                    painter, fill,
+                    content.highContrast ? QBrush(Qt::white) : QBrush(OverlayPainting::reductionGradient(fill)));
             }
         }
-        if (needed(caption_.inkRect(r.caption))) caption_.draw(painter, r.caption, OverlayPainting::white(0.45));
+        if (needed(caption_.inkRect(r.caption))) caption_.draw(painter, r.caption, ink(content, 0.45));
     }
 
     // 5. The level block.
@@ -302,19 +333,24 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
         const auto& b = *layout.levelBlock;
         const auto& block = *content.levelBlock;
         if (needed(levelText_.inkRect(b.levelText)))
-            levelText_.draw(painter, b.levelText, OverlayPainting::signalColor(block.levelColor));
-        if (needed(detailText_.inkRect(b.detailText)))
-            detailText_.draw(painter, b.detailText, OverlayPainting::white(0.55));
-        if (needed(b.bar.adjusted(-OverlayBar::markerWidth, 0, OverlayBar::markerWidth, 0)))
-            block.bar.paint(painter, b.bar, frame.levelFill);
+            levelText_.draw(painter, b.levelText,
+                            content.highContrast ? ink(content, 1) : OverlayPainting::signalColor(block.levelColor));
+        if (needed(detailText_.inkRect(b.detailText))) detailText_.draw(painter, b.detailText, ink(content, 0.55));
+        const double reach = b.bar.height() / 2 + 1;
+        if (needed(b.bar.adjusted(-OverlayBar::markerWidth, -reach, OverlayBar::markerWidth, reach))) {
+            if (content.highContrast)
+                block.bar.paintHighContrast(painter, b.bar, frame.levelFill);
+            else
+                block.bar.paint(painter, b.bar, frame.levelFill);
+        }
     }
 
     // 6. The dismiss hint at the foot.
     if (content.hint && layout.hint) {
         if (needed(hintFirst_.inkRect(layout.hint->first)))
-            hintFirst_.draw(painter, layout.hint->first, OverlayPainting::white(0.65));
+            hintFirst_.draw(painter, layout.hint->first, ink(content, 0.65));
         if (needed(hintSecond_.inkRect(layout.hint->second)))
-            hintSecond_.draw(painter, layout.hint->second, OverlayPainting::white(0.4));
+            hintSecond_.draw(painter, layout.hint->second, ink(content, 0.4));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/overlay/OverlayLayout.h"
 #include "app/overlay/OverlaySource.h"
 #include "app/overlay/OverlayContent.h"
+#include "app/overlay/TurnLimit.h"
 #include "app/platform/Clock.h"
 #include "app/ui/controls/TickPacer.h"
 #include "app/ui/style/WorkerCanvas.h"
@@ -94,6 +95,10 @@ private:
     bool paced_ = false;
     QMetaObject::Connection publishing_;
 
+    // The backdrop's tint and the hand's brightness turn back at most every
+    // 0.2 s, so nothing on the sign flashes more than three times a second.
+    TurnLimit steadyTint_{0.2};
+    TurnLimit steadyHand_{0.2};
     // Colour and bar changes glide rather than jump.
     LinearTransition tint_{0.12};
     double shownTint_ = -1;
@@ -108,6 +113,7 @@ private:
         bool readout;
         bool levelBlock;
         bool hint;
+        bool highContrast;
         qreal devicePixelRatio;
         bool operator==(const LayoutKey&) const = default;
     };

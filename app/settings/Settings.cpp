@@ -134,6 +134,9 @@ Settings::Settings(const QString& preferencesFile, QObject* parent)
       showThresholdInMenuBar_(read(preferences_, SettingsTable::showThresholdInMenuBar)),
       overlayOpacity_(read(preferences_, SettingsTable::overlayOpacity)),
       overlayOnAllScreens_(read(preferences_, SettingsTable::overlayOnAllScreens)),
+      overlayScreens_(read(preferences_, SettingsTable::overlayScreens)),
+      overlayHighContrast_(read(preferences_, SettingsTable::overlayHighContrast)),
+      appZoom_(read(preferences_, SettingsTable::appZoom)),
       playChimeOnTrigger_(read(preferences_, SettingsTable::playChimeOnTrigger)),
       overlayReactsToLevel_(read(preferences_, SettingsTable::overlayReactsToLevel)),
       showDismissHintOnOverlay_(read(preferences_, SettingsTable::showDismissHintOnOverlay)),
@@ -231,6 +234,16 @@ void Settings::setOverlayOpacity(double value) { assign(overlayOpacity_, value, 
 void Settings::setOverlayOnAllScreens(bool value) {
     assign(overlayOnAllScreens_, value, SettingsTable::overlayOnAllScreens);
 }
+
+void Settings::setOverlayScreens(const QString& value) {
+    assign(overlayScreens_, value, SettingsTable::overlayScreens);
+}
+
+void Settings::setOverlayHighContrast(bool value) {
+    assign(overlayHighContrast_, value, SettingsTable::overlayHighContrast);
+}
+
+void Settings::setAppZoom(double value) { assign(appZoom_, value, SettingsTable::appZoom); }
 void Settings::setPlayChimeOnTrigger(bool value) {
     assign(playChimeOnTrigger_, value, SettingsTable::playChimeOnTrigger);
 }

@@ -101,6 +101,11 @@ public:
     bool showThresholdInMenuBar() const { return showThresholdInMenuBar_.load(std::memory_order_relaxed); }
     double overlayOpacity() const { return overlayOpacity_.load(std::memory_order_relaxed); }
     bool overlayOnAllScreens() const { return overlayOnAllScreens_.load(std::memory_order_relaxed); }
+    // The screens chosen for the sign while it is not on every screen, one
+    // "name|model" a line; see ScreenChoice.
+    QString overlayScreens() const { return overlayScreens_; }
+    bool overlayHighContrast() const { return overlayHighContrast_.load(std::memory_order_relaxed); }
+    double appZoom() const { return appZoom_.load(std::memory_order_relaxed); }
     bool playChimeOnTrigger() const { return playChimeOnTrigger_.load(std::memory_order_relaxed); }
     bool overlayReactsToLevel() const { return overlayReactsToLevel_.load(std::memory_order_relaxed); }
     bool showDismissHintOnOverlay() const { return showDismissHintOnOverlay_.load(std::memory_order_relaxed); }
@@ -151,6 +156,9 @@ public:
     void setShowThresholdInMenuBar(bool value);
     void setOverlayOpacity(double value);
     void setOverlayOnAllScreens(bool value);
+    void setOverlayScreens(const QString& value);
+    void setOverlayHighContrast(bool value);
+    void setAppZoom(double value);
     void setPlayChimeOnTrigger(bool value);
     void setOverlayReactsToLevel(bool value);
     void setShowDismissHintOnOverlay(bool value);
@@ -225,6 +233,9 @@ signals:
     void showThresholdInMenuBarChanged(bool value);
     void overlayOpacityChanged(double value);
     void overlayOnAllScreensChanged(bool value);
+    void overlayScreensChanged(const QString& value);
+    void overlayHighContrastChanged(bool value);
+    void appZoomChanged(double value);
     void playChimeOnTriggerChanged(bool value);
     void overlayReactsToLevelChanged(bool value);
     void showDismissHintOnOverlayChanged(bool value);
@@ -282,6 +293,9 @@ private:
     std::atomic<bool> showThresholdInMenuBar_;
     std::atomic<double> overlayOpacity_;
     std::atomic<bool> overlayOnAllScreens_;
+    QString overlayScreens_;
+    std::atomic<bool> overlayHighContrast_;
+    std::atomic<double> appZoom_;
     std::atomic<bool> playChimeOnTrigger_;
     std::atomic<bool> overlayReactsToLevel_;
     std::atomic<bool> showDismissHintOnOverlay_;

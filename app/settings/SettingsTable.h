@@ -216,6 +216,16 @@ inline constexpr ValueSetting<bool> overlayOnAllScreens{"overlay.allScreens",
                                                         &Settings::overlayOnAllScreens,
                                                         &Settings::setOverlayOnAllScreens,
                                                         &Settings::overlayOnAllScreensChanged};
+// Read with overlay.allScreens: while that is off, these screens (empty: the
+// main screen, as files from before the choice expect).
+inline constexpr TextSetting overlayScreens{"overlay.screens", "", &Settings::overlayScreens,
+                                            &Settings::setOverlayScreens, &Settings::overlayScreensChanged};
+inline constexpr ValueSetting<bool> overlayHighContrast{"overlay.highContrast",
+                                                        false,
+                                                        {},
+                                                        &Settings::overlayHighContrast,
+                                                        &Settings::setOverlayHighContrast,
+                                                        &Settings::overlayHighContrastChanged};
 inline constexpr ValueSetting<bool> playChimeOnTrigger{"overlay.chime",
                                                        false,
                                                        {},
@@ -248,6 +258,9 @@ inline constexpr ValueSetting<bool> launchAtLogin{"app.launchAtLogin",
                                                   &Settings::launchAtLogin,
                                                   &Settings::setLaunchAtLogin,
                                                   &Settings::launchAtLoginChanged};
+// The main window's content zoom (Ctrl +, Ctrl -, Ctrl 0), a factor.
+inline constexpr ValueSetting<double> appZoom{
+    "app.zoom", 1.0, SettingBounds{0.5, 2.0}, &Settings::appZoom, &Settings::setAppZoom, &Settings::appZoomChanged};
 inline constexpr ValueSetting<bool> hotKeyRegistered{
     {}, true, {}, &Settings::hotKeyRegistered, &Settings::setHotKeyRegistered, &Settings::hotKeyRegisteredChanged};
 
@@ -303,6 +316,8 @@ inline constexpr std::tuple all{
     &showThresholdInMenuBar,
     &overlayOpacity,
     &overlayOnAllScreens,
+    &overlayScreens,
+    &overlayHighContrast,
     &playChimeOnTrigger,
     &overlayReactsToLevel,
     &showDismissHintOnOverlay,
@@ -310,6 +325,7 @@ inline constexpr std::tuple all{
     &activePresetID,
     &isMonitoring,
     &launchAtLogin,
+    &appZoom,
     &hotKeyRegistered,
     &historyEnabled,
     &historyRetentionDays,

@@ -18,6 +18,7 @@
 #include "app/platform/desktop/TrayWatcher.h"
 #include "app/platform/desktop/VirtualKeys.h"
 #include "app/settings/Settings.h"
+#include "app/shell/ContentZoom.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainView.h"
 #include "app/shell/MainWindow.h"
@@ -397,6 +398,7 @@ void AppDelegate::createMainWindow() {
                                                },
                                                lessons_.get(), deviceWatch_.get(), calibrationWatchdog_.get()});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
+    new ContentZoom(*mainWindow_, settings_, ContentZoom::desktopTextScale(), mainWindow_.get());
     mainWindow_->restoreFrame();
     mainWindow_->setKeepOnClose([self] { return self && self->keepMainWindowOnClose(); });
     connect(mainWindow_.get(), &MainWindow::closing, this, &AppDelegate::windowWillClose);

@@ -94,9 +94,29 @@ QIcon initials(const QColor& ink) {
     return drawn([&](QPainter& p, int side) { drawFitted(p, side, QStringLiteral("HN"), ink, QFont::DemiBold, 0.6); });
 }
 
-QIcon number(const QString& number, const QColor& ink, int side, double devicePixelRatio) {
-    return drawn([&](QPainter& p, int s) { drawFitted(p, s, number, ink, QFont::Bold, 0.62); }, side,
-                 side > 0 ? devicePixelRatio : 1.0);
+QIcon number(const QString& number, const QColor& ink, int side, double devicePixelRatio, bool over) {
+    return drawn(
+        [&](QPainter& p, int s) {
+            if (!over) {
+                drawFitted(p, s, number, ink, QFont::Bold, 0.62);
+                return;
+            }
+            // The number a little higher and smaller, over a bar as wide as the square.
+            p.save();
+            p.translate(0, -s * 0.08);
+            drawFitted(p, s, number, ink, QFont::Bold, 0.56);
+            p.restore();
+            QPainterPath bar;
+            const double height = std::max(2.0, s * 0.13);
+            bar.addRoundedRect(QRectF(s * 0.08, s - height - s * 0.04, s * 0.84, height), height / 2, height / 2);
+            const bool lightInk = ink.lightnessF() > 0.5;
+            QColor halo = lightInk ? QColor(0, 0, 0) : QColor(255, 255, 255);
+            halo.setAlphaF(0.6f);
+            p.setPen(QPen(halo, std::max(1.0, s / 16.0)));
+            p.setBrush(ink);
+            p.drawPath(bar);
+        },
+        side, side > 0 ? devicePixelRatio : 1.0);
 }
 
 }  // namespace hushnow::StatusIcon

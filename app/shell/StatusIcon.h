@@ -25,7 +25,9 @@ QIcon initials(const QColor& ink);
 // redrawn whenever the level changes, so only at `side` when the tray has
 // said how big its square is (0: at every size); in device pixels at
 // `devicePixelRatio` times that, so it stays sharp on a HiDPI screen.
-QIcon number(const QString& number, const QColor& ink, int side = 0, double devicePixelRatio = 1);
+// With `over`, a bar under it says the level is over the threshold, for those
+// who cannot tell the over ink's red from the usual one.
+QIcon number(const QString& number, const QColor& ink, int side = 0, double devicePixelRatio = 1, bool over = false);
 
 }  // namespace StatusIcon
 }  // namespace hushnow

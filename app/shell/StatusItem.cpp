@@ -166,7 +166,7 @@ void StatusItem::refresh() {
         if (number != shownNumber_ || overChanged) {
             shownNumber_ = number;
             const int side = iconPlace_.isEmpty() ? 0 : std::min(iconPlace_.width(), iconPlace_.height());
-            install(StatusIcon::number(number, isOver ? overInk() : ink(), side, iconPixelRatio_));
+            install(StatusIcon::number(number, isOver ? overInk() : ink(), side, iconPixelRatio_, isOver));
         }
         setTooltip(tooltipTitle() + QLatin1Char('\n') + readout->trimmed());
         return;

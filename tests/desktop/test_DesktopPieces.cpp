@@ -4,7 +4,10 @@
 // the sign on two screens of different scale (the offscreen platform's
 // screens).
 
+#include "app/overlay/OverlayContent.h"
 #include "app/overlay/OverlayController.h"
+#include "app/overlay/OverlayLayout.h"
+#include "app/overlay/OverlayView.h"
 #include "app/overlay/OverlayWindow.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/platform/desktop/DesktopSessionType.h"
@@ -17,6 +20,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -193,6 +197,33 @@ TEST(SignOnMixedScaleScreens, CoversEveryScreenExactly) {
     ASSERT_NE(sign, nullptr);
     EXPECT_EQ(sign->text(QAccessible::Name), settings.overlayMessage());
     controller.hide(false);
+}
+
+// The sign on the one screen chosen, at that screen's own scale, its message a
+// share of that screen's height.
+TEST(SignOnMixedScaleScreens, GoesOnlyToTheChosenScreenAtItsScale) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    QTemporaryDir folder;
+    Settings settings(folder.filePath(QStringLiteral("settings.json")));
+    settings.setOverlayOnAllScreens(false);
+    OverlayController controller(settings, OverlaySource{[] { return LevelSnapshot{}; }, [] { return false; }});
+    for (const char* name : {"Projector", "Laptop"}) {
+        SCOPED_TRACE(name);
+        settings.setOverlayScreens(QString::fromLatin1(name));
+        controller.show();
+        const std::vector<OverlayWindow*> windows = controller.windows();
+        ASSERT_EQ(windows.size(), 1u);
+        QScreen* screen = windows.front()->targetScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->name(), QString::fromLatin1(name));
+        EXPECT_EQ(windows.front()->geometry(), screen->geometry());
+        EXPECT_EQ(windows.front()->devicePixelRatio(), screen->devicePixelRatio());
+        const QSizeF size(windows.front()->view()->size());
+        EXPECT_EQ(size, QSizeF(screen->geometry().size()));
+        const OverlayLayout layout = OverlayLayout::make(size, OverlayContent::make(settings, LevelSnapshot{}));
+        EXPECT_GE(QFontMetricsF(layout.message.font).capHeight() / size.height(), OverlayLayout::minimumCapHeightShare);
+        controller.hide(false);
+    }
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ std::vector<State> states() {
          }},
         {"opacity-zero", -19, [](Settings& s) { s.setOverlayOpacity(0); }},
         {"small-display", -19, [longMessage](Settings& s) { s.setOverlayMessage(longMessage); }, QSize(800, 600)},
+        {"projector-1024x768", -19, [](Settings&) {}, QSize(1024, 768)},
+        {"projector-1024x768-long-message", -19, [longMessage](Settings& s) { s.setOverlayMessage(longMessage); },
+         QSize(1024, 768)},
+        {"panel-3840x2160", -19, [](Settings&) {}, QSize(3840, 2160)},
+        {"upright-1080x1920", -19, [](Settings&) {}, QSize(1080, 1920)},
+        {"high-contrast", -19, [](Settings& s) { s.setOverlayHighContrast(true); }},
+        {"high-contrast-far-over-1024x768", 2, [](Settings& s) { s.setOverlayHighContrast(true); }, QSize(1024, 768)},
     };
 }
 

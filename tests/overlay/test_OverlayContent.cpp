@@ -149,6 +149,39 @@ TEST_F(OverlayContentTest, LevelBlockShowsTheLevelTheDetectorAndTheThreshold) {
     EXPECT_EQ(content.levelBlock->levelText, QStringLiteral("--"));
 }
 
+// The figure's colour band is written beside it as a symbol, so it reads
+// without the colour; the high-contrast look has neither tint nor dimming.
+TEST_F(OverlayContentTest, TheLevelsFigureCarriesItsBandAsASymbol) {
+    settings.setThresholdDb(-28);
+    struct Case {
+        double envelopeDb;
+        const char* shown;
+    };
+    const Case cases[] = {{-40, "\u25BC -40.0 dBFS"},
+                          {-28, "\u25BC -28.0 dBFS"},
+                          {-25, "\u25B2 -25.0 dBFS"},
+                          {-10, "\u25B2\u25B2 -10.0 dBFS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.envelopeDb);
+        const OverlayContent content = OverlayContent::make(settings, snapshot(c.envelopeDb, 0));
+        ASSERT_TRUE(content.levelBlock.has_value());
+        EXPECT_EQ(content.levelBlock->shownLevelText(), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST_F(OverlayContentTest, TheHighContrastLookHasNoTintNoDimmingAndAFullBrightHand) {
+    settings.setOverlayHighContrast(true);
+    settings.setOverlayOpacity(0.3);
+    const OverlayContent content = OverlayContent::make(settings, snapshot(-10, 9));
+    EXPECT_TRUE(content.highContrast);
+    EXPECT_EQ(content.tint, 0);
+    EXPECT_EQ(content.backdropOpacity, 1);
+    EXPECT_EQ(content.handOpacity, 1);
+    // The readout still says how far over the room is.
+    ASSERT_TRUE(content.readout.has_value());
+    EXPECT_EQ(content.readout->overText, QStringLiteral("18.0 dB over the threshold"));
+}
+
 TEST_F(OverlayContentTest, DismissHintNamesThisDesktopsShortcut) {
     const OverlayContent content = OverlayContent::make(settings, snapshot(-10, 0));
     ASSERT_TRUE(content.hint.has_value());

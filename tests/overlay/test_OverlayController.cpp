@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,62 @@ TEST_F(OverlayControllerTest, DisplayChangesWhileUpRebuildTheWindowsAtOnceAndChi
     EXPECT_EQ(overlayWindowsOnScreen(), 1);
     EXPECT_EQ(chimes, 4);
     EXPECT_TRUE(controller->isVisible());
+}
+
+// The sign on the projector alone, while the projector is plugged in and out
+// with the sign up.
+TEST_F(OverlayControllerTest, AChosenScreenCarriesTheSignAloneAndItFollowsThatScreenComingAndGoing) {
+    const auto shownOn = [this] {
+        QStringList names;
+        for (OverlayWindow* window : controller->windows()) {
+            EXPECT_NE(window->targetScreen(), nullptr);
+            if (window->targetScreen()) names.append(window->targetScreen()->name());
+        }
+        return names;
+    };
+    const QJsonObject projector = OffscreenScreens::screen(QStringLiteral("Projector"), 2304, 0, 1920, 1080);
+    const QJsonObject board = OffscreenScreens::screen(QStringLiteral("Board"), 4224, 0, 1920, 1080);
+    settings.setOverlayOnAllScreens(false);
+    settings.setOverlayScreens(QStringLiteral("Projector"));
+
+    // Not connected yet: every screen rather than none.
+    controller->show();
+    EXPECT_EQ(shownOn(), (QStringList{QStringLiteral("Left"), QStringLiteral("Right")}));
+
+    struct Step {
+        const char* what;
+        std::vector<QJsonObject> added;  // to the initial two
+        QStringList expected;
+        bool rebuilt;
+    };
+    const Step steps[] = {
+        {"the projector is plugged in", {projector}, {QStringLiteral("Projector")}, true},
+        {"a board is plugged in beside it", {projector, board}, {QStringLiteral("Projector")}, false},
+        {"the projector is unplugged",
+         {board},
+         {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Board")},
+         true},
+        {"and plugged in again", {board, projector}, {QStringLiteral("Projector")}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<QPointer<OverlayWindow>> before;
+        for (OverlayWindow* window : controller->windows()) before.emplace_back(window);
+        const int chimesBefore = chimes;
+        QJsonArray screens = OffscreenScreens::initial();
+        for (const QJsonObject& added : step.added) screens.append(added);
+        OffscreenScreens::set(screens);
+        processEvents();
+        EXPECT_TRUE(controller->isVisible());
+        EXPECT_EQ(shownOn(), step.expected);
+        // Never left on a screen it no longer belongs on.
+        EXPECT_EQ(overlayWindowsOnScreen(), step.expected.size());
+        for (OverlayWindow* window : controller->windows())
+            EXPECT_EQ(window->geometry(), window->targetScreen()->geometry());
+        // Rebuilt windows replace the old ones; a sign left alone keeps them.
+        for (const QPointer<OverlayWindow>& window : before) EXPECT_EQ(window.isNull(), step.rebuilt);
+        EXPECT_EQ(chimes != chimesBefore, step.rebuilt);
+    }
 }
 
 TEST_F(OverlayControllerTest, DisplayChangesWhileHiddenAreIgnored) {

@@ -121,6 +121,47 @@ TEST(OverlayLayout, OnASmallDisplayTheMessageShrinksToLeaveRoomForTheRest) {
     EXPECT_GE(small.hand.top(), OverlayLayout::padding - 1);
 }
 
+// Read from the back of the room: capitals of at least 3.5 % of the display's
+// height, on a small projector and a 4K panel alike, however long the message.
+TEST(OverlayLayout, TheMessageStaysAtLeast3_5PercentOfTheDisplaysHeight) {
+    QString veryLong;
+    for (int i = 0; i < 30; ++i) veryLong += QStringLiteral("quiet please ");
+    const QString messages[] = {QStringLiteral("Hush Now..."),
+                                QStringLiteral("Please keep your voices down, the class next door is taking an exam"),
+                                veryLong.trimmed()};
+    const QSizeF sizes[] = {{1024, 768}, {1280, 800}, {1920, 1080}, {3840, 2160}, {1080, 1920}, {800, 600}};
+    for (const QSizeF& size : sizes) {
+        for (const QString& message : messages) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " " << message.size());
+            const OverlayLayout layout = OverlayLayout::make(size, message, true, true, true);
+            const double capHeight = QFontMetricsF(layout.message.font).capHeight();
+            EXPECT_GE(capHeight / size.height(), OverlayLayout::minimumCapHeightShare);
+            EXPECT_LE(widest(layout.message), layout.messageRect.width() + 0.5);
+            // The rest of the column fits across and clears the hint.
+            ASSERT_TRUE(layout.levelBlock && layout.hint);
+            EXPECT_GE(layout.levelBlock->bar.left(), 0);
+            EXPECT_LE(layout.levelBlock->bar.right(), size.width());
+            const QFontMetricsF figure(OverlayLayout::levelTextFont(layout.unit));
+            EXPECT_LE(figure.horizontalAdvance(QStringLiteral("\u25B2\u25B2 -100.0 dBFS")), size.width());
+            EXPECT_LE(layout.levelBlock->bar.bottom(), layout.hint->first.top());
+            EXPECT_GE(layout.hand.top(), 0);
+        }
+    }
+}
+
+TEST(OverlayLayout, TheSignIsTheSameShareOfEveryDisplaysHeight) {
+    const QString message = QStringLiteral("Hush Now...");
+    const OverlayLayout projector = OverlayLayout::make(QSizeF(1024, 768), message, true, true, true);
+    const OverlayLayout panel = OverlayLayout::make(QSizeF(3840, 2160), message, true, true, true);
+    // Whole pixels apart at most.
+    EXPECT_NEAR(projector.message.font.pixelSize() / 768.0, panel.message.font.pixelSize() / 2160.0, 1.0 / 768);
+    EXPECT_NEAR(projector.hand.height() / 768, panel.hand.height() / 2160, 1e-9);
+    EXPECT_NEAR(projector.levelBlock->bar.height() / 768, panel.levelBlock->bar.height() / 2160, 1e-9);
+    EXPECT_NEAR((768 - projector.hint->second.bottom()) / 768, (2160 - panel.hint->second.bottom()) / 2160, 1e-9);
+    EXPECT_EQ(projector.message.scale, 1);
+    EXPECT_EQ(panel.message.scale, 1);
+}
+
 TEST(BreathingPulse, BreathesBetweenTheTwoSizesEvery1_6Seconds) {
     EXPECT_DOUBLE_EQ(BreathingPulse::scale(0), 0.96);
     EXPECT_NEAR(BreathingPulse::scale(0.8), 1.0, 1e-6);

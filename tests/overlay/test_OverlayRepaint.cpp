@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace hushnow {
@@ -114,6 +117,67 @@ TEST_F(OverlayRepaintTest, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
     const QImage redrawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(onScreen.size(), redrawn.size());
     EXPECT_TRUE(onScreen == redrawn);
+}
+
+// A level jumping between quiet and loud at every refresh would turn the
+// whole backdrop red and back 15 times a second: it may turn back only every
+// 0.2 s, which keeps it under three flashes a second.
+TEST_F(OverlayRepaintTest, TheBackdropNeverFlashesMoreThanThreeTimesASecond) {
+    const auto backdropRed = [this] { return qRed(view->grab().toImage().pixel(2, 2)); };
+    std::vector<int> reds;
+    for (int refresh = 0; refresh < 45; ++refresh) {  // three seconds
+        snapshot.gainReductionDb = refresh % 2 == 0 ? 18 : 0;
+        snapshot.envelopeDb = refresh % 2 == 0 ? 0 : -40;
+        clock.advance(1.0 / OverlayView::refreshesPerSecond);
+        nextRefresh();
+        reds.push_back(backdropRed());
+    }
+    // Where the red turned from rising to falling or back.
+    std::vector<int> turns;
+    int direction = 0;
+    for (std::size_t i = 1; i < reds.size(); ++i) {
+        const int d = reds[i] > reds[i - 1] ? 1 : reds[i] < reds[i - 1] ? -1 : 0;
+        if (d == 0) continue;
+        if (direction != 0 && d != direction) turns.push_back(static_cast<int>(i));
+        direction = d;
+    }
+    EXPECT_GE(*std::max_element(reds.begin(), reds.end()), 100);  // it did redden
+    for (std::size_t i = 1; i < turns.size(); ++i)
+        EXPECT_GE(turns[i] - turns[i - 1], 3) << "turns at refreshes " << turns[i - 1] << " and " << turns[i];
+    EXPECT_LE(turns.size(), 15u);
+}
+
+// The high-contrast look: pure white on opaque black, whatever the dimming,
+// the tint or the level's colour would be; grey only where edges are
+// smoothed.
+TEST_F(OverlayRepaintTest, TheHighContrastLookIsWhiteOnOpaqueBlackWithNoColour) {
+    settings.setOverlayOpacity(0.3);
+    settings.setOverlayHighContrast(true);
+    snapshot.envelopeDb = -5;
+    snapshot.gainReductionDb = 12;
+    clock.advance(1);
+    nextRefresh();
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(image.pixel(2, 2), qRgba(0, 0, 0, 255));
+    int white = 0, coloured = 0, translucent = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) != 255) ++translucent;
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 2) ++coloured;
+            if (p == qRgba(255, 255, 255, 255)) ++white;
+        }
+    }
+    EXPECT_EQ(translucent, 0);
+    EXPECT_EQ(coloured, 0);
+    // The message's strokes are solid white.
+    const OverlayLayout parts = layout();
+    const QImage message = image.copy(parts.messageRect.toAlignedRect());
+    int messageWhite = 0;
+    for (int y = 0; y < message.height(); ++y)
+        for (int x = 0; x < message.width(); ++x) messageWhite += message.pixel(x, y) == qRgba(255, 255, 255, 255);
+    EXPECT_GT(messageWhite, message.width() * message.height() / 20);
+    EXPECT_GT(white, messageWhite);
 }
 
 }  // namespace

@@ -179,6 +179,14 @@ void settingsScenes() {
         shootView("settings-overlay", scene, SettingsSection::overlay);
     }
     {
+        // The sign on chosen screens, one of them unplugged, in the high-contrast look.
+        SettingsScene scene;
+        scene.settings().setOverlayOnAllScreens(false);
+        scene.settings().setOverlayScreens(QStringLiteral("HDMI-1|EPSON EB-W05"));
+        scene.settings().setOverlayHighContrast(true);
+        shootView("settings-overlay-chosen-screens", scene, SettingsSection::overlay);
+    }
+    {
         SettingsScene scene;
         shootView("settings-general", scene, SettingsSection::general);
     }

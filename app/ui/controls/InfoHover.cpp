@@ -22,7 +22,9 @@ void InfoHover::leave() {
 
 bool InfoHover::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent()) {
-        if (event->type() == QEvent::Enter)
+        // A pen or a finger has no hover: a tap shows the help too.
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::TouchBegin)
             enter();
         else if (event->type() == QEvent::Leave)
             leave();

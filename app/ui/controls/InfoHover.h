@@ -10,7 +10,8 @@ namespace hushnow {
 
 class InfoHint;
 
-// Puts a title and detail into an InfoHint while the pointer is over a widget.
+// Puts a title and detail into an InfoHint while the pointer is over a widget,
+// or once it is tapped.
 // On leaving it clears the hint only if the hint still carries its own title,
 // so a neighbour that took the hint meanwhile keeps it.
 class InfoHover : public QObject {

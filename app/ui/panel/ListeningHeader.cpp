@@ -4,6 +4,7 @@
 #include "app/platform/PlatformTexts.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
+#include "app/ui/style/TouchTarget.h"
 #include "app/ui/controls/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -49,6 +50,9 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
     row->addLayout(names, 1);
 
     toggle_->setAccessibleName(QStringLiteral("Listening"));
+    // Big enough for a finger or a pen on an interactive board; the switch
+    // is drawn at its usual size in the middle.
+    toggle_->setMinimumSize(touchTargetSize, touchTargetSize);
     row->addWidget(toggle_);
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
         if (on)

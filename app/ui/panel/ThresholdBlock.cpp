@@ -6,6 +6,7 @@
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/controls/TextLabel.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -36,6 +37,8 @@ ThresholdBlock::ThresholdBlock(Settings& settings, AudioMonitor& monitor, QWidge
     column->addLayout(title);
 
     slider_->setAccessibleName(QStringLiteral("Threshold"));
+    // A finger's height to take hold of, the track drawn in its middle.
+    slider_->setMinimumHeight(touchTargetSize);
     column->addWidget(slider_);
 
     auto* below = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
 #include "app/ui/settings/FormGroup.h"
+#include "app/ui/settings/ScreenChoiceList.h"
 #include "app/ui/settings/ToggleRow.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,11 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
       message_(new QLineEdit),
       showLevel_(new ToggleRow(QStringLiteral("Show the level on the overlay"))),
       allScreens_(new ToggleRow(QStringLiteral("Show on every display"))),
+      screens_(new ScreenChoiceList(settings)),
+      highContrast_(new ToggleRow(
+          QStringLiteral("High contrast"),
+          QStringLiteral("Pure white on black, with no dimming or tint: the easiest to read on a washed-out "
+                         "projector."))),
       chime_(new ToggleRow(QStringLiteral("Play a chime when it appears"))),
       dismissHint_(new ToggleRow(
           QStringLiteral("Print the shortcut on the overlay"),
@@ -46,7 +52,9 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     message_->setAccessibleName(QStringLiteral("Message"));
     message_->setMinimumWidth(240);
     sign->addRow(QStringLiteral("Message"), message_);
-    for (ToggleRow* toggle : {showLevel_, allScreens_, chime_, dismissHint_, reactive_}) sign->addRow(toggle);
+    for (ToggleRow* toggle : {showLevel_, allScreens_}) sign->addRow(toggle);
+    screensRow_ = sign->addRow(screens_);
+    for (ToggleRow* toggle : {highContrast_, chime_, dismissHint_, reactive_}) sign->addRow(toggle);
 
     auto* dimming = new QWidget;
     auto* dimmingColumn = new QVBoxLayout(dimming);
@@ -83,6 +91,7 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     connect(message_, &QLineEdit::textEdited, this, [this](const QString& text) { settings_.setOverlayMessage(text); });
     connect(showLevel_, &ToggleRow::toggled, &settings_, &Settings::setShowLevelOnOverlay);
     connect(allScreens_, &ToggleRow::toggled, &settings_, &Settings::setOverlayOnAllScreens);
+    connect(highContrast_, &ToggleRow::toggled, &settings_, &Settings::setOverlayHighContrast);
     connect(chime_, &ToggleRow::toggled, &settings_, &Settings::setPlayChimeOnTrigger);
     connect(dismissHint_, &ToggleRow::toggled, &settings_, &Settings::setShowDismissHintOnOverlay);
     connect(reactive_, &ToggleRow::toggled, &settings_, &Settings::setOverlayReactsToLevel);
@@ -98,6 +107,7 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     connect(&settings_, &Settings::overlayMessageChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::showLevelOnOverlayChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayOnAllScreensChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::overlayHighContrastChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::playChimeOnTriggerChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::showDismissHintOnOverlayChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayReactsToLevelChanged, this, &OverlaySection::refresh);
@@ -119,6 +129,9 @@ void OverlaySection::refresh() {
     if (message_->text() != settings_.overlayMessage()) message_->setText(settings_.overlayMessage());
     showLevel_->setChecked(settings_.showLevelOnOverlay());
     allScreens_->setChecked(settings_.overlayOnAllScreens());
+    // The choice of screens matters only while the sign is not on all of them.
+    screensRow_->setVisible(!settings_.overlayOnAllScreens());
+    highContrast_->setChecked(settings_.overlayHighContrast());
     chime_->setChecked(settings_.playChimeOnTrigger());
     dismissHint_->setChecked(settings_.showDismissHintOnOverlay());
     reactive_->setChecked(settings_.overlayReactsToLevel());

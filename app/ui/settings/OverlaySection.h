@@ -7,6 +7,7 @@ class QLineEdit;
 namespace hushnow {
 
 class ContinuousSlider;
+class ScreenChoiceList;
 class SegmentedPicker;
 class Settings;
 class TextLabel;
@@ -27,6 +28,8 @@ public:
     QLineEdit* message() const { return message_; }
     ToggleRow* showLevel() const { return showLevel_; }
     ToggleRow* allScreens() const { return allScreens_; }
+    ScreenChoiceList* screens() const { return screens_; }
+    ToggleRow* highContrast() const { return highContrast_; }
     ToggleRow* chime() const { return chime_; }
     ToggleRow* dismissHint() const { return dismissHint_; }
     ToggleRow* reactive() const { return reactive_; }
@@ -44,6 +47,9 @@ private:
     QLineEdit* message_;
     ToggleRow* showLevel_;
     ToggleRow* allScreens_;
+    ScreenChoiceList* screens_;
+    QWidget* screensRow_ = nullptr;
+    ToggleRow* highContrast_;
     ToggleRow* chime_;
     ToggleRow* dismissHint_;
     ToggleRow* reactive_;

@@ -248,6 +248,34 @@ TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoo
     EXPECT_EQ(ThresholdBlock::roomThreshold(-std::numeric_limits<double>::infinity()), -60);
 }
 
+// On an interactive board: the switch and the threshold's handle are a
+// finger's size, and a tap at the switch's edge and a drag along the slider
+// work by touch, with no pointer hovering first.
+TEST_F(ControlPanelTest, TheSwitchAndTheThresholdTakeAFingerOrAPen) {
+    showPanel();
+    ToggleSwitch* toggle = panel->header()->toggle();
+    ContinuousSlider* slider = panel->thresholdBlock()->slider();
+    EXPECT_GE(toggle->height(), 40);
+    EXPECT_GE(toggle->width(), 40);
+    EXPECT_GE(slider->height(), 40);
+
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* finger = device.get();
+    QWidget* window = panel->window();
+    const auto at = [window](QWidget* widget, QPoint point) { return widget->mapTo(window, point); };
+    QTest::touchEvent(window, finger).press(0, at(toggle, QPoint(toggle->width() / 2, 3)));
+    QTest::touchEvent(window, finger).release(0, at(toggle, QPoint(toggle->width() / 2, 3)));
+    EXPECT_EQ(monitor->status(), MonitorStatus::running());
+
+    const int y = slider->height() - 4;  // low in its band, well off the drawn track
+    QTest::touchEvent(window, finger).press(0, at(slider, QPoint(static_cast<int>(slider->knobCentreX()), y)));
+    for (int x = static_cast<int>(slider->knobCentreX()); x < slider->width(); x += 20)
+        QTest::touchEvent(window, finger).move(0, at(slider, QPoint(x, y)));
+    QTest::touchEvent(window, finger).move(0, at(slider, QPoint(slider->width() - 1, y)));
+    QTest::touchEvent(window, finger).release(0, at(slider, QPoint(slider->width() - 1, y)));
+    EXPECT_NEAR(settings->thresholdDb(), 0, 0.5);
+}
+
 TEST_F(ControlPanelTest, ThresholdSliderWritesTheSettingAndFollowsIt) {
     showPanel();
     ContinuousSlider* slider = panel->thresholdBlock()->slider();
