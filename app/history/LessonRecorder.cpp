@@ -40,6 +40,12 @@ LessonRecorder::~LessonRecorder() { endLesson(); }
 void LessonRecorder::onStatusChanged() {
     if (monitor_.status().isRunning()) {
         if (!tally_) beginLesson();
+    } else if (monitor_.status().kind() == MonitorStatus::Kind::serverRestarting) {
+        // The same lesson goes on once the sound server is back. A tick of
+        // the cleared state closes a sign that was up; what the lesson has
+        // so far is written now.
+        onTick();
+        write();
     } else {
         endLesson();
     }

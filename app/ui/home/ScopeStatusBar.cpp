@@ -138,11 +138,15 @@ QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, 
         case MonitorStatus::Kind::running:
             if (snapshot.rawEnvelopeDb <= noSignalDb) return QStringLiteral("Listening, but this input has no signal");
             if (triggered) return QStringLiteral("Overlay showing");
+            // Not the chosen input: which one went, and what stands in.
+            if (!status.message().empty()) return QString::fromStdString(status.message());
             return QStringLiteral("Listening");
         case MonitorStatus::Kind::permissionDenied:
             return QStringLiteral("Microphone access denied");
         case MonitorStatus::Kind::failed:
             return "Error: " + QString::fromStdString(status.message());
+        case MonitorStatus::Kind::serverRestarting:
+            return QStringLiteral("Sound server restarting\u2026");
     }
     return {};
 }

@@ -125,6 +125,9 @@ TEST(ScopeStatusBar, NoSignalIsJudgedOnTheUnfilteredLevel) {
     EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::running(), false, dead),
               "Listening, but this input has no signal");
     EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::failed("gone"), false, dead), "Error: gone");
+    // Not a stale level, nor an error the user should act on.
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::serverRestarting(), false, dead),
+              QStringLiteral("Sound server restarting\u2026"));
 }
 
 // A scope view over a monitor on a stand-in microphone, in simulated time.
