@@ -136,10 +136,11 @@ QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, 
             return shortcut.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused  \u00B7  ") + shortcut;
         }
         case MonitorStatus::Kind::running:
+            // Not the chosen input: which one went, and what stands in (its
+            // silence comes second to that).
+            if (!triggered && !status.message().empty()) return QString::fromStdString(status.message());
             if (snapshot.rawEnvelopeDb <= noSignalDb) return QStringLiteral("Listening, but this input has no signal");
             if (triggered) return QStringLiteral("Overlay showing");
-            // Not the chosen input: which one went, and what stands in.
-            if (!status.message().empty()) return QString::fromStdString(status.message());
             return QStringLiteral("Listening");
         case MonitorStatus::Kind::permissionDenied:
             return QStringLiteral("Microphone access denied");
