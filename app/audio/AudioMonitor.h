@@ -112,6 +112,22 @@ public:
     void start();
     // Stops listening and clears the published detector state.
     void stop();
+    // From now on, losing the sound server while listening is waited out
+    // rather than failed: the status says the server is restarting, the
+    // choice to listen is kept, and listening resumes on the same device as
+    // soon as the server answers again, tried after growing delays. A chosen
+    // input that goes away is replaced by the default input at once, with a
+    // notice in the status, until returnToChosenInput().
+    void keepListeningThroughFaults() { keepsListening_ = true; }
+    // The chosen input may be connected again (the application watches the
+    // devices): listening goes back to it from the input standing in.
+    void returnToChosenInput();
+    bool isOnStandInInput() const { return !standInNotice_.empty(); }
+    // Publishing ticks further apart than this mean the machine slept (or
+    // stood still): the holds start again rather than count the gap.
+    static constexpr double sleepGapSeconds = 5;
+    static constexpr int firstReconnectDelayMs = 250;
+    static constexpr int longestReconnectDelayMs = 4000;
 
     // --- Detection path ---
     // One captured buffer. Capture thread (or any one thread at a time).
@@ -173,8 +189,14 @@ private:
     void requestSmallBuffers();
     void startPassthrough();
     void halt(MonitorStatus finalStatus);
+    void silence();
+    void restartOnAnotherInput();
+    std::optional<std::string> inputName(std::uint32_t id);
     void onPermissionAnswer(bool granted);
     void onCaptureFailure(const std::string& reason);
+    void scheduleReconnect();
+    void resumeAfterGap(double gapSeconds);
+    void reconnect();
     void setStatus(MonitorStatus status);
 
     // Services.
@@ -212,6 +234,11 @@ private:
 
     // Lifecycle and publishing (main thread).
     QTimer uiTimer_;
+    bool keepsListening_ = false;
+    bool reconnecting_ = false;  // startEngine() is an attempt to reach the server again
+    int reconnectDelayMs_ = firstReconnectDelayMs;
+    int reconnectAttempt_ = 0;          // a scheduled attempt runs only while it is the latest
+    std::optional<double> lastTickAt_;  // the clock at the last publishing tick of this run
     std::optional<double> overThresholdSince_;
     std::optional<double> underThresholdSince_;
     double peakHoldValue_ = -120;
@@ -220,6 +247,8 @@ private:
     int spectrumClients_ = 0;
     AudioFormat runningFormat_;          // the format the engine was started with
     bool inputDeviceWasChosen_ = false;  // the engine was pointed at a device other than the default
+    std::string chosenInputName_;        // what the chosen input was called when last connected
+    std::string standInNotice_;          // why listening is not on the chosen input; empty when it is
 
 
     // Last, so it goes first: once it is gone nothing calls process().

@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace hushnow {
 namespace {
@@ -79,6 +82,7 @@ void AudioMonitor::startEngine() {
 
     const AudioFormat format = engine_->inputFormat();
     if (!format.isUsable()) {
+        if (reconnecting_ && engine_->lastErrorIsUnreachableServer()) return scheduleReconnect();
         if (engine_->lastErrorIsUnreachableServer()) {
             // Not the device's fault: say so, or the user goes looking at the microphone.
             setStatus(MonitorStatus::failed("Could not reach the sound server: " +
@@ -102,6 +106,7 @@ void AudioMonitor::startEngine() {
 
     engine_->prepare();
     if (const std::optional<std::string> error = engine_->start()) {
+        if (reconnecting_ && engine_->lastErrorIsUnreachableServer()) return scheduleReconnect();
         setStatus(MonitorStatus::failed(*error));
         settings_.setIsMonitoring(false);
         return;
@@ -110,18 +115,21 @@ void AudioMonitor::startEngine() {
     runningFormat_ = format;
     runningSampleRate_.store(format.sampleRate, std::memory_order_relaxed);
     if (settings_.processAudio()) startPassthrough();
-    setStatus(MonitorStatus::running());
+    setStatus(MonitorStatus::running(standInNotice_));
     settings_.setIsMonitoring(true);
     startUITimer();
 }
 
 void AudioMonitor::applyInputDevice() {
     const std::optional<QString> uid = settings_.inputDeviceUID();
+    standInNotice_.clear();
     if (uid) {
         if (const auto id = AudioDevices::deviceID(uid->toStdString(), devices_)) {
+            if (const auto name = inputName(*id)) chosenInputName_ = *name;
             if (engine_->setInputDevice(*id) != 0) {
-                // Refused: forget the choice and use the default input.
-                settings_.setInputDeviceUID(std::nullopt);
+                // Refused: forget the choice and use the default input. A
+                // server that is not there refuses nothing; the choice stays.
+                if (!engine_->lastErrorIsUnreachableServer()) settings_.setInputDeviceUID(std::nullopt);
             } else {
                 inputDeviceWasChosen_ = true;
                 return;
@@ -134,6 +142,22 @@ void AudioMonitor::applyInputDevice() {
         if (const auto id = devices_.defaultInputDevice(); id && *id != 0 && engine_->setInputDevice(*id) == 0)
             inputDeviceWasChosen_ = false;
     }
+    // A chosen input that is not connected (unplugged): the default stands
+    // in, and the status says so, naming both.
+    // (A server that does not answer names no default: nothing to say then.)
+    if (!keepsListening_ || !settings_.inputDeviceUID()) return;
+    if (const auto standIn = devices_.defaultInputDevice()) {
+        const std::string chosen =
+            chosenInputName_.empty() ? settings_.inputDeviceUID()->toStdString() : chosenInputName_;
+        standInNotice_ = chosen + " is not connected: listening to " +
+                         inputName(*standIn).value_or("the default input") + " instead";
+    }
+}
+
+std::optional<std::string> AudioMonitor::inputName(std::uint32_t id) {
+    for (const AudioDeviceRecord& record : devices_.devices())
+        if (record.id == id && record.inputChannels > 0) return record.name;
+    return std::nullopt;
 }
 
 void AudioMonitor::requestSmallBuffers() {
@@ -175,22 +199,31 @@ void AudioMonitor::startPassthrough() {
 
 void AudioMonitor::stop() { halt(MonitorStatus::stopped()); }
 
-// stop(), ending in the given status: a capture failure ends in failed
-// rather than stopped, without passing through stopped on the way.
-void AudioMonitor::halt(MonitorStatus finalStatus) {
+// Capture and pass-through off, the status left as it is.
+void AudioMonitor::silence() {
     if (output_) {
         output_->setPassingThrough(false);
         output_->ring().reset();
     }
     uiTimer_.stop();
+    lastTickAt_.reset();
+    ++reconnectAttempt_;
     if (engine_->isRunning() || status_.isRunning()) {
         engine_->removeTap();
         engine_->stop();
     }
     runningSampleRate_.store(0, std::memory_order_relaxed);
+}
 
+// stop(), ending in the given status: a capture failure ends in failed
+// rather than stopped, without passing through stopped on the way.
+void AudioMonitor::halt(MonitorStatus finalStatus) {
+    silence();
+
+    // Waiting for the server is not switching off: the choice to listen stays.
+    const bool switchedOff = finalStatus.kind() != MonitorStatus::Kind::serverRestarting;
     setStatus(std::move(finalStatus));
-    settings_.setIsMonitoring(false);
+    if (switchedOff) settings_.setIsMonitoring(false);
 
     overThresholdSince_.reset();
     underThresholdSince_.reset();
@@ -204,8 +237,59 @@ void AudioMonitor::halt(MonitorStatus finalStatus) {
 void AudioMonitor::onCaptureFailure(const std::string& reason) {
     // A report from a start that has already been stopped is stale.
     if (!status_.isRunning()) return;
+    if (keepsListening_ && engine_->lastFailureLostServer()) {
+        halt(MonitorStatus::serverRestarting());
+        Diagnostics::log("listening interrupted: " + reason + "; waiting for the sound server");
+        reconnectDelayMs_ = firstReconnectDelayMs;
+        scheduleReconnect();
+        return;
+    }
+    if (keepsListening_ && settings_.inputDeviceUID()) {
+        // The chosen input went away (a USB microphone unplugged).
+        Diagnostics::log("listening interrupted: " + reason + "; the default input stands in");
+        restartOnAnotherInput();
+        return;
+    }
     halt(MonitorStatus::failed(reason));
     Diagnostics::log("listening stopped: " + reason);
+}
+
+// From one input to another without passing through stopped: the lesson
+// and the views carry on, and the status changes once, to what it ends in.
+void AudioMonitor::restartOnAnotherInput() {
+    silence();
+    overThresholdSince_.reset();
+    underThresholdSince_.reset();
+    if (isTriggered_) setIsTriggered(false);
+    snapshot_ = LevelSnapshot{};
+    status_ = MonitorStatus::stopped();
+    startEngine();
+}
+
+void AudioMonitor::returnToChosenInput() {
+    if (!status_.isRunning() || standInNotice_.empty()) return;
+    const std::optional<QString> uid = settings_.inputDeviceUID();
+    if (!uid || !AudioDevices::deviceID(uid->toStdString(), devices_)) return;
+    Diagnostics::log("the chosen input is connected again: listening to it");
+    restartOnAnotherInput();
+}
+
+void AudioMonitor::scheduleReconnect() {
+    const int attempt = ++reconnectAttempt_;
+    QTimer::singleShot(reconnectDelayMs_, this, [this, attempt] {
+        if (attempt == reconnectAttempt_) reconnect();
+    });
+    // A server that restarts answers within a second or two; one that is
+    // gone for longer is asked every few seconds, not hammered.
+    reconnectDelayMs_ = std::min(2 * reconnectDelayMs_, longestReconnectDelayMs);
+}
+
+void AudioMonitor::reconnect() {
+    if (status_.kind() != MonitorStatus::Kind::serverRestarting) return;
+    reconnecting_ = true;
+    startEngine();
+    reconnecting_ = false;
+    if (status_.isRunning()) Diagnostics::log("the sound server is back: listening again");
 }
 
 }  // namespace hushnow

@@ -2,6 +2,7 @@
 // second while listening.
 #include "app/audio/AudioMonitor.h"
 
+#include "app/platform/Diagnostics.h"
 #include "app/settings/Settings.h"
 #include "dsp/CompressorCurve.h"
 #include "dsp/HoldTiming.h"
@@ -26,6 +27,8 @@ void AudioMonitor::pump() {
     s.rawEnvelopeDb = levels.rawEnvelopeDb;
     s.peakDb = levels.peakDb;
     const double now = clock_.now();
+    if (lastTickAt_ && now - *lastTickAt_ > sleepGapSeconds) resumeAfterGap(now - *lastTickAt_);
+    lastTickAt_ = now;
     // Records the capture thread has since let go of are freed here, on the
     // main thread.
     path_.reclaim();
@@ -67,6 +70,17 @@ void AudioMonitor::pump() {
 
     snapshot_ = s;
     emit published();
+}
+
+void AudioMonitor::resumeAfterGap(double gapSeconds) {
+    // The room was not heard in the gap: neither quiet nor loud for it, and
+    // a sign from before it is not the room of now.
+    overThresholdSince_.reset();
+    underThresholdSince_.reset();
+    peakHoldValue_ = -120;
+    if (isTriggered_) setIsTriggered(false);
+    Diagnostics::log(QStringLiteral("no publishing tick for %1 s (the machine slept?): the holds start again")
+                         .arg(gapSeconds, 0, 'f', 0));
 }
 
 void AudioMonitor::setIsTriggered(bool value) {

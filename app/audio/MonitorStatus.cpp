@@ -12,6 +12,8 @@ std::string logText(const MonitorStatus& status) {
             return "permission-denied";
         case MonitorStatus::Kind::failed:
             return "failed(" + status.message() + ")";
+        case MonitorStatus::Kind::serverRestarting:
+            return "server-restarting";
     }
     return "stopped";
 }

@@ -54,6 +54,10 @@ public:
     // Whether that failure was the sound server not answering at all, rather
     // than a device that answered without a usable format.
     virtual bool lastErrorIsUnreachableServer() const { return false; }
+    // Whether the last failure reported while running was the connection
+    // to the sound server breaking (it restarted or crashed), rather than
+    // the device going away.
+    virtual bool lastFailureLostServer() const { return false; }
 
     // Where to report a failure while running. The owner is held weakly:
     // once it is destroyed, reports are dropped.

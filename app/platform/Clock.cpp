@@ -1,21 +1,25 @@
 #include "app/platform/Clock.h"
 
-#include <chrono>
+#include <time.h>
 
 namespace hushnow {
 namespace {
 
-class SteadyClock final : public Clock {
+// The boot-time clock: monotonic like the steady clock, but it goes on while
+// the machine sleeps, so a suspended laptop shows as a gap between ticks.
+class BootClock final : public Clock {
 public:
     double now() const override {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec t{};
+        clock_gettime(CLOCK_BOOTTIME, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
 };
 
 }  // namespace
 
 Clock& Clock::system() {
-    static SteadyClock clock;
+    static BootClock clock;
     return clock;
 }
 

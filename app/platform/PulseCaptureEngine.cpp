@@ -36,7 +36,7 @@ std::optional<std::string> PulseCaptureEngine::connectIfNeeded() {
             closeStream();
         },
         [this](const std::string& reason) {
-            reportFailure("Lost the connection to the sound server (" + reason + ")");
+            reportFailure("Lost the connection to the sound server (" + reason + ")", true);
         });
 }
 
@@ -219,7 +219,7 @@ void PulseCaptureEngine::onStreamState(pa_stream* stream, void* userdata) {
         pa_context* context = pa_stream_get_context(stream);
         const pa_context_state_t contextState = pa_context_get_state(context);
         const bool lost = contextState == PA_CONTEXT_FAILED || contextState == PA_CONTEXT_TERMINATED;
-        self->reportFailure(failureReason(pa_context_errno(context), lost));
+        self->reportFailure(failureReason(pa_context_errno(context), lost), lost);
     }
     self->connection_->signal();
 }
@@ -256,11 +256,12 @@ void PulseCaptureEngine::deliver(const float* interleaved, int frames) {
     }
 }
 
-void PulseCaptureEngine::reportFailure(const std::string& reason) {
+void PulseCaptureEngine::reportFailure(const std::string& reason, bool lostServer) {
     // Only a running engine reports, and only once per start; a failure
     // during start() comes back as start()'s error instead.
     if (!running_.exchange(false) || failureReported_) return;
     failureReported_ = true;
+    failureLostServer_.store(lostServer);
     relay_.postFailure(reason);
 }
 

@@ -39,6 +39,7 @@ public:
     bool isRunning() const override;
     std::optional<std::string> lastError() const override;
     bool lastErrorIsUnreachableServer() const override { return unreachableServer_; }
+    bool lastFailureLostServer() const override { return failureLostServer_.load(); }
     void setFailureHandler(QObject* owner, FailureHandler handler) override;
 
 private:
@@ -52,14 +53,15 @@ private:
     static void onStreamState(pa_stream* stream, void* self);
     static void onReadable(pa_stream* stream, std::size_t bytes, void* self);
     void deliver(const float* interleaved, int frames);
-    void reportFailure(const std::string& reason);  // loop thread, lock held
+    void reportFailure(const std::string& reason, bool lostServer);  // loop thread, lock held
 
     std::string server_;
     MainThreadRelay relay_;
     std::unique_ptr<PulseConnection> connection_;
     std::string deviceName_;  // empty: the server's default source
     std::optional<std::string> lastError_;
-    bool unreachableServer_ = false;  // lastError_ came from connecting
+    bool unreachableServer_ = false;              // lastError_ came from connecting
+    std::atomic<bool> failureLostServer_{false};  // written before the report is posted
 
     // Shared with the loop thread: changed on the main thread only with the
     // loop lock held (or while no stream exists).

@@ -34,9 +34,13 @@ bool AtomicFile::write(const QByteArray& bytes) {
     keepAside_ = false;
 
     QSaveFile file(path_);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && !failing_)
-        Diagnostics::log(QStringLiteral("could not write %1: %2").arg(path_, file.errorString()));
+    // Flushed before the commit: a commit does not see a write that fails
+    // only as its buffer is flushed (a full disk), and would put the short
+    // temporary file in place of the good one.
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit();
+    lastError_ = written ? QString() : file.errorString();
+    if (!written && !failing_) Diagnostics::log(QStringLiteral("could not write %1: %2").arg(path_, lastError_));
     failing_ = !written;
     return written;
 }

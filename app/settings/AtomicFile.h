@@ -27,11 +27,15 @@ public:
     // Creates the folder when needed. On failure the file stays as it was and
     // one line goes to the diagnostics log (once per run of failures).
     bool write(const QByteArray& bytes);
+    // Whether the last write failed, and why.
+    bool isFailing() const { return failing_; }
+    const QString& lastError() const { return lastError_; }
 
 private:
     QString path_;
     bool keepAside_ = false;
     bool failing_ = false;
+    QString lastError_;
 };
 
 }  // namespace hushnow

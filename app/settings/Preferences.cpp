@@ -138,7 +138,7 @@ void Preferences::save() {
     unsaved_ = true;
     // Not restarted by later changes: a long drag is still written every saveDelay.
     if (saveTimer_ && QCoreApplication::instance()) {
-        if (!saveTimer_->isActive()) saveTimer_->start();
+        if (!saveTimer_->isActive()) saveTimer_->start(saveDelay);
         return;
     }
     flush();
@@ -149,8 +149,12 @@ void Preferences::flush() {
     if (!unsaved_) return;
     // Text that is not valid UTF-8 is written with U+FFFD rather than failing the whole file.
     const std::string text = values_->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    // A failed write is tried again with the next change or flush.
+    const bool wasFailing = file_.isFailing();
     unsaved_ = !file_.write(QByteArray::fromStdString(text));
+    if (!unsaved_) return;
+    if (!wasFailing && writeFailureHandler_) writeFailureHandler_(file_.lastError());
+    // Tried again until the disk has room or the folder is writable again.
+    if (saveTimer_ && QCoreApplication::instance()) saveTimer_->start(retryDelay);
 }
 
 }  // namespace hushnow

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,15 @@ public:
     static constexpr std::chrono::milliseconds saveDelay{250};
     // Writes the changes not yet written, now.
     void flush();
+    // A write that fails (a full disk, a read-only folder) leaves the file as
+    // it was; the values stay here and are written again every retryDelay
+    // until the disk takes them.
+    static constexpr std::chrono::milliseconds retryDelay{2000};
+    // Called once when writes start failing (again after one has succeeded),
+    // with the reason.
+    void setWriteFailureHandler(std::function<void(const QString& reason)> handler) {
+        writeFailureHandler_ = std::move(handler);
+    }
 
 private:
     const nlohmann::json* find(std::string_view key) const;
@@ -76,6 +86,7 @@ private:
 
     AtomicFile file_;
     bool unsaved_ = false;
+    std::function<void(const QString& reason)> writeFailureHandler_;
     std::unique_ptr<QTimer> saveTimer_;  // only where there is an application
     // Behind a pointer so that the many users of the settings do not all
     // compile the whole JSON library.

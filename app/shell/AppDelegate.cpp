@@ -51,9 +51,14 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       retention_(std::make_unique<RetentionSync>(settings_, *lessons_)),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
       chime_(std::move(services.chime)) {
+    // A sound server that restarts (an update, a crash) is waited for, and a
+    // microphone unplugged mid-lesson is stood in for by the default input.
+    monitor_->keepListeningThroughFaults();
     if (services.deviceWatcher) {
         deviceWatch_ = std::make_unique<DeviceWatch>(std::move(services.deviceWatcher));
         calibrationWatchdog_ = std::make_unique<CalibrationWatchdog>(settings_, *deviceWatch_);
+        // An unplugged microphone plugged back in is listened to again.
+        connect(deviceWatch_.get(), &DeviceWatch::devicesChanged, monitor_.get(), &AudioMonitor::returnToChosenInput);
     }
     cpuTimer_.setInterval(cpuLogIntervalMs);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });
@@ -63,6 +68,7 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
 }
 
 AppDelegate::~AppDelegate() {
+    settings_.preferences().setWriteFailureHandler(nullptr);
     monitor_->setOnTriggerChange(nullptr);
     delete menu_.data();
     if (statusItem_) statusItem_->setExportedMenu(nullptr);
@@ -121,6 +127,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(monitor_.get(), &AudioMonitor::statusChanged, this, refreshSoon);
     connect(monitor_.get(), &AudioMonitor::isTriggeredChanged, this, refreshSoon);
     connect(&settings_, &Settings::showLevelInMenuBarChanged, this, refreshSoon);
+    // A settings file that cannot be written (full disk, read-only folder)
+    // is said once; the values are kept and written when it can be.
+    settings_.preferences().setWriteFailureHandler([self](const QString& reason) {
+        if (self) self->settingsNotSaved(reason);
+    });
     // 10. The setting mirrors the desktop's autostart entry.
     settings_.setLaunchAtLogin(loginItem_.status() == LoginItemStatus::enabled);
     // 11. Listening resumes where the last run left it.
@@ -458,6 +469,25 @@ void AppDelegate::showAbout() {
                        QStringLiteral("<b>HushNow</b> %1<p>Listens to the room and puts a sign over the screens "
                                       "when it has been too loud for long enough.</p>")
                            .arg(QCoreApplication::applicationVersion()));
+}
+
+void AppDelegate::settingsNotSaved(const QString& reason) {
+    if (terminated_ || toldSettingsNotSaved_) return;
+    toldSettingsNotSaved_ = true;
+    const QString title = QStringLiteral("Settings not saved");
+    const QString text = QStringLiteral(
+                             "HushNow cannot save its settings (%1). Your changes are kept and saved as "
+                             "soon as the disk has room or the folder can be written again.")
+                             .arg(reason);
+    if (hasTray() && statusItem_ && statusItem_->isInTray()) {
+        statusItem_->trayIcon().showMessage(title, text, QSystemTrayIcon::Warning);
+        return;
+    }
+    // Not modal: listening and the sign go on while it is up.
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, mainWindow_.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 // --- Diagnostics ---

@@ -128,6 +128,7 @@ private:
     void bringMainWindowForward();
     void createMainWindow();
     void showAbout();
+    void settingsNotSaved(const QString& reason);
     void afterLaunchDelay();
     // Runs `action` after `ms` unless this object is gone by then.
     void later(int ms, std::function<void()> action);
@@ -168,6 +169,7 @@ private:
     bool launched_ = false;
     bool firstLaunchPopoverPending_ = false;  // the very first launch found no tray yet
     bool terminated_ = false;
+    bool toldSettingsNotSaved_ = false;
 };
 
 }  // namespace hushnow

@@ -99,6 +99,7 @@ QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
             return isTriggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.and.waveform");
         case MonitorStatus::Kind::permissionDenied:
         case MonitorStatus::Kind::failed:
+        case MonitorStatus::Kind::serverRestarting:
             break;
     }
     return QStringLiteral("ear.trianglebadge.exclamationmark");

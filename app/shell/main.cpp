@@ -7,6 +7,7 @@
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/shell/UnrefusableQuit.h"
 #include "app/ui/controls/TickAlignedAnimationDriver.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char* argv[]) {
     // The tray icon stays when the window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    UnrefusableQuit unrefusableQuit;
     TerminationSignals termination;
     AppDelegate delegate(AppServices::system(parsed.options.audioFile), parsed.options);
     // Animations draw their frames at the monitor's publishing ticks (and

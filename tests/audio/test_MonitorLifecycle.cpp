@@ -25,6 +25,7 @@ TEST(MonitorStatusText, NamesEachStatusAsTheCpuLineWritesIt) {
     EXPECT_EQ(logText(MonitorStatus::running()), "running");
     EXPECT_EQ(logText(MonitorStatus::permissionDenied()), "permission-denied");
     EXPECT_EQ(logText(MonitorStatus::failed("No such entity")), "failed(No such entity)");
+    EXPECT_EQ(logText(MonitorStatus::serverRestarting()), "server-restarting");
     EXPECT_EQ(MonitorStatus(), MonitorStatus::stopped());
     EXPECT_EQ(MonitorStatus::failed("a"), MonitorStatus::failed("a"));
     EXPECT_NE(MonitorStatus::failed("a"), MonitorStatus::failed("b"));

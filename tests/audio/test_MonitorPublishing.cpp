@@ -31,12 +31,17 @@ protected:
         TestSignal signal = TestSignal::constant(room == 'o' ? 0.5f : 0.001f);
         feed(signal);
         ++ticks;
-        tickAt(ticks * tickSeconds);
+        tickAt(ticks * tickSeconds + slept);
     }
-    // The trigger state after each tick of a pattern, as a string of 0/1.
+    // The trigger state after each tick of a pattern, as a string of 0/1;
+    // 'z' in the pattern is the machine sleeping for an hour (no tick).
     std::string run(const std::string& pattern) {
         std::string states;
         for (char room : pattern) {
+            if (room == 'z') {
+                slept += 3600;
+                continue;
+            }
             tick(room);
             states += monitor->isTriggered() ? '1' : '0';
         }
@@ -44,6 +49,7 @@ protected:
     }
 
     int ticks = 0;
+    double slept = 0;
     std::vector<bool> hookCalls;
 };
 
@@ -79,7 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"hold-off restarts on one over tick", 0, 250, "o" + std::string(5, 'u') + "o" + std::string(9, 'u'),
                  std::string(15, '1') + "0"},
         // A tick on the other side of a hold that is not up changes nothing.
-        HoldCase{"short bursts never trigger", 100, 0, "oouoouoouoo", "00000000000"}));
+        HoldCase{"short bursts never trigger", 100, 0, "oouoouoouoo", "00000000000"},
+        // A sleep is neither loud nor quiet time: a hold under way starts
+        // again after it, and a sign from before it comes down at the wake.
+        HoldCase{"a sleep does not finish a hold-on", 800, 0, std::string(20, 'o') + "z" + std::string(27, 'o'),
+                 std::string(20, '0') + std::string(26, '0') + "1"},
+        HoldCase{"the sign from before a sleep comes down at the wake", 0, 2500, "oooz" + std::string(3, 'u'),
+                 "111000"},
+        HoldCase{"a loud room after a sleep raises it anew", 800, 2500,
+                 std::string(30, 'o') + "z" + std::string(27, 'o'),
+                 std::string(26, '0') + "1111" + std::string(26, '0') + "1"}));
 
 // The real tick is 1/30 s, which a clock cannot hold exactly: summed up an
 // hour into a run, 45 ticks measure a hair under 1.5 s. The holds must still

@@ -1,12 +1,15 @@
 // The sound server goes away while the monitor listens: a server of the
-// test's own, so that the shared one is never disturbed.
+// test's own, so that the shared one is never disturbed. A bare monitor
+// fails; the program's monitor waits for the server to come back.
 #include "doubles/ScopedXdgHome.h"
 #include "app/audio/AudioMonitor.h"
+#include "app/audio/AudioOutput.h"
 #include "app/platform/AppPaths.h"
 #include "app/platform/Clock.h"
 #include "doubles/FakeMicrophonePermission.h"
 #include "app/platform/PulseCaptureEngine.h"
 #include "app/platform/PulseDeviceService.h"
+#include "app/platform/PulsePlaybackEngine.h"
 #include "app/settings/Settings.h"
 #include "tests/support/PulseTestServer.h"
 #include "tests/support/TestApplication.h"
@@ -74,6 +77,84 @@ TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartL
         EXPECT_TRUE(monitor.status().isRunning()) << monitor.status().message();
         EXPECT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
         monitor.stop();
+    }
+    server.stop();
+}
+
+TEST(MonitorServerLoss, ARestartingServerIsWaitedForAndListeningResumesOnTheSameDeviceWithPassThrough) {
+    TestApplication::ensure();
+    QTemporaryDir home;
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
+
+    test::PulseTestServer server("monitor-restart");
+    ASSERT_TRUE(server.start());
+    {
+        Settings settings(home.filePath(QStringLiteral("settings.json")));
+        // Not the default source: coming back on the default would be wrong.
+        settings.setInputDeviceUID(QStringLiteral("room.monitor"));
+        settings.setOutputDeviceUID(QStringLiteral("speakers"));
+        settings.setProcessAudio(true);
+        settings.setThresholdDb(-200);
+        settings.setHoldOnMs(0);
+        FakeMicrophonePermission permission(MicrophoneAuthorization::authorized);
+        PulseDeviceService devices(server.address());
+        AudioOutput output(std::make_unique<PulsePlaybackEngine>(server.address()), devices);
+        AudioMonitor monitor(settings, std::make_unique<PulseCaptureEngine>(server.address()), permission, devices,
+                             Clock::system(), home.filePath(QStringLiteral("profiles")));
+        monitor.setOutput(&output);
+        monitor.keepListeningThroughFaults();
+        QSignalSpy statuses(&monitor, &AudioMonitor::statusChanged);
+
+        monitor.start();
+        ASSERT_TRUE(monitor.status().isRunning()) << monitor.status().message();
+        ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        ASSERT_TRUE(TestApplication::waitFor([&] { return server.listShort("sink-inputs").size() == 1; }, 10s));
+
+        // As `pulseaudio --kill` does.
+        ASSERT_GT(server.pid(), 0);
+        ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+        ASSERT_TRUE(
+            TestApplication::waitFor([&] { return monitor.status() == MonitorStatus::serverRestarting(); }, 10s));
+        EXPECT_FALSE(monitor.isTriggered());
+        EXPECT_EQ(monitor.snapshot().envelopeDb, LevelSnapshot{}.envelopeDb);
+        EXPECT_FALSE(output.isPassingThrough());
+        // Waiting is not switching off, nor forgetting the devices.
+        EXPECT_TRUE(settings.isMonitoring());
+        EXPECT_EQ(settings.inputDeviceUID(), QStringLiteral("room.monitor"));
+        EXPECT_EQ(statuses.count(), 2);  // running, then straight to waiting
+
+        // However long the server is away, the monitor waits (several attempts).
+        TestApplication::spin(2s);
+        EXPECT_EQ(monitor.status(), MonitorStatus::serverRestarting());
+        EXPECT_TRUE(settings.isMonitoring());
+
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.status().isRunning(); },
+                                             std::chrono::milliseconds(AudioMonitor::longestReconnectDelayMs) + 10s))
+            << logText(monitor.status());
+        EXPECT_EQ(statuses.count(), 3);
+        EXPECT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        // Recording from the chosen source again, and passing through.
+        EXPECT_TRUE(TestApplication::waitFor([&] { return server.onlyClientRecordsFrom("room.monitor"); }, 10s));
+        EXPECT_TRUE(output.isPassingThrough());
+        EXPECT_TRUE(TestApplication::waitFor([&] { return server.listShort("sink-inputs").size() == 1; }, 10s));
+
+        QFile log(AppPaths::logFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("waiting for the sound server")) << text.toStdString();
+        EXPECT_TRUE(text.contains("the sound server is back: listening again")) << text.toStdString();
+
+        // Pausing while waiting ends the waiting.
+        ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
+        ASSERT_TRUE(
+            TestApplication::waitFor([&] { return monitor.status() == MonitorStatus::serverRestarting(); }, 10s));
+        monitor.stop();
+        ASSERT_TRUE(server.start());
+        TestApplication::spin(std::chrono::milliseconds(2 * AudioMonitor::longestReconnectDelayMs));
+        EXPECT_EQ(monitor.status(), MonitorStatus::stopped());
+        EXPECT_FALSE(settings.isMonitoring());
+        monitor.setOutput(nullptr);
     }
     server.stop();
 }

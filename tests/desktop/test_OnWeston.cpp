@@ -1,13 +1,16 @@
 // HushNow in a Wayland session: Debian's weston, headless, with XWayland, and
 // a private session bus without the desktop portal. The program picks XWayland
 // by itself, the sign covers the screen, and the shortcut is reported as what
-// it is there: one that works only while a HushNow window is active.
+// it is there: one that works only while a HushNow window is active. The
+// hushnow program, listening with its window as home (weston has no tray),
+// ends at once on SIGTERM.
 
 #include "app/overlay/OverlayWindow.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/platform/desktop/DesktopSessionType.h"
 #include "tests/desktop/PrivateSessionBus.h"
 #include "tests/shell/AppFixture.h"
+#include "tests/shell/ProgramHome.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace hushnow::test {
 namespace {
@@ -114,6 +119,33 @@ TEST_F(OnWeston, RunsOnXWaylandWithAnHonestShortcutAndTheSignOverTheScreen) {
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
     }
     app().overlay()->hide(false);
+}
+
+TEST(ProgramOnWeston, EndsOnSigtermWhileListeningWithTheWindowAsItsHome) {
+    ProgramHome home;
+    const QString sound = home.dir.filePath(QStringLiteral("room.wav"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sox"),
+                                {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
+                                 QStringLiteral("-c"), QStringLiteral("1"), sound, QStringLiteral("synth"),
+                                 QStringLiteral("2"), QStringLiteral("pinknoise")}),
+              0);
+    QProcessEnvironment env = home.environment();
+    // The session's own: Wayland, with XWayland for the program to pick.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(HUSHNOW_PROGRAM), {QStringLiteral("--listen"), QStringLiteral("--window"),
+                                                QStringLiteral("--logcpu"), QStringLiteral("--audio-file"), sound});
+    ASSERT_TRUE(app.waitForStarted(waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.log().contains("window=visible  status=running"); }, waitMs))
+        << home.log().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(waitMs)) << "still running after SIGTERM";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(home.settings().contains("\"app.isMonitoring\": true")) << home.settings().toStdString();
 }
 
 }  // namespace

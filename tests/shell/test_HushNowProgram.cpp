@@ -2,12 +2,11 @@
 // same desktop bringing the first one's window forward instead of starting
 // another HushNow.
 #include "tests/shell/DesktopSession.h"
+#include "tests/shell/ProgramHome.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -23,35 +22,16 @@ namespace {
 
 const QString program = QStringLiteral(HUSHNOW_PROGRAM);
 
-// The program's own folders: settings, log, runtime folder (its lock and socket).
-class ProgramHome {
-public:
-    ProgramHome() {
-        QDir(dir.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
-    QString socket() const { return runtime() + QStringLiteral("/hushnow.socket"); }
-    QString settingsFile() const { return dir.filePath(QStringLiteral("config/HushNow/settings.json")); }
-    QString logFile() const { return dir.filePath(QStringLiteral("state/HushNow/HushNow.log")); }
-
-    QProcessEnvironment environment(bool withDisplay = true) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), DesktopSession::noSessionBus());
-        if (withDisplay)
-            env.insert(QStringLiteral("DISPLAY"), DesktopSession::display());
-        else
-            env.remove(QStringLiteral("DISPLAY"));
-        return env;
-    }
-
-    QTemporaryDir dir;
-};
+// On the shell tests' desktop, or with no display at all.
+QProcessEnvironment environment(const ProgramHome& home, bool withDisplay = true) {
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), DesktopSession::noSessionBus());
+    if (withDisplay)
+        env.insert(QStringLiteral("DISPLAY"), DesktopSession::display());
+    else
+        env.remove(QStringLiteral("DISPLAY"));
+    return env;
+}
 
 struct Finished {
     int exitCode;
@@ -105,7 +85,7 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, AnswersWithoutADisplay) {
     const CommandLineCase& c = GetParam();
     ProgramHome home;
-    const Finished r = run(c.arguments, home.environment(false));
+    const Finished r = run(c.arguments, environment(home, false));
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.stdoutHas))) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.stderrHas))) << r.err.toStdString();
@@ -128,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Program, ASecondLaunchBringsTheFirstOnesWindowForwardAndEnds) {
     ProgramHome home;
     QProcess first;
-    first.setProcessEnvironment(home.environment());
+    first.setProcessEnvironment(environment(home));
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(program, {QStringLiteral("--logcpu")});
     ASSERT_TRUE(first.waitForStarted());
@@ -137,7 +117,7 @@ TEST(Program, ASecondLaunchBringsTheFirstOnesWindowForwardAndEnds) {
     QTest::qWait(1500);
     EXPECT_EQ(mappedWindowsAtLeast(900, 700), 0);
 
-    const Finished second = run({}, home.environment());
+    const Finished second = run({}, environment(home));
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([] { return mappedWindowsAtLeast(900, 700) == 1; }, 10000));
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -173,7 +153,7 @@ TEST(Program, ListensToASoundFileInPlaceOfTheMicrophone) {
                                  QStringLiteral("2"), QStringLiteral("pinknoise")}),
               0);
     QProcess app;
-    app.setProcessEnvironment(home.environment());
+    app.setProcessEnvironment(environment(home));
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(program, {QStringLiteral("--listen"), QStringLiteral("--logcpu"), QStringLiteral("--audio-file"), sound});
     ASSERT_TRUE(app.waitForStarted());

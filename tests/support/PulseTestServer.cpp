@@ -52,6 +52,45 @@ int PulseTestServer::pactl(const std::string& arguments) const {
     return run("PULSE_SERVER=" + quoted(address()) + " pactl " + arguments + " >/dev/null 2>&1");
 }
 
+std::vector<std::vector<std::string>> PulseTestServer::listShort(const std::string& what) const {
+    std::vector<std::vector<std::string>> lines;
+    FILE* pipe =
+        ::popen(("PULSE_SERVER=" + quoted(address()) + " pactl list short " + what + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return lines;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::vector<std::string> fields;
+        std::string::size_type start = 0;
+        for (std::string::size_type tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        lines.push_back(std::move(fields));
+    }
+    ::pclose(pipe);
+    return lines;
+}
+
+std::string PulseTestServer::sourceIndex(const std::string& name) const {
+    for (const auto& fields : listShort("sources"))
+        if (fields.size() > 1 && fields[1] == name) return fields[0];
+    return {};
+}
+
+bool PulseTestServer::onlyClientRecordsFrom(const std::string& name) const {
+    const std::string index = sourceIndex(name);
+    int recording = 0;
+    bool fromIt = false;
+    // Columns: index, source, client ("-" for a module's own), driver, format.
+    for (const auto& fields : listShort("source-outputs")) {
+        if (fields.size() < 3 || fields[2] == "-") continue;
+        ++recording;
+        fromIt = !index.empty() && fields[1] == index;
+    }
+    return recording == 1 && fromIt;
+}
+
 bool SharedPulseServer::isConfigured() { return std::getenv("PULSE_SERVER") != nullptr; }
 
 int SharedPulseServer::pactl(const std::string& arguments) { return run("pactl " + arguments + " >/dev/null 2>&1"); }

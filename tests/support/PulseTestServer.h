@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hushnow::test {
 
@@ -24,6 +25,12 @@ public:
     std::string address() const;
     // Runs pactl against it; pactl's exit status.
     int pactl(const std::string& arguments) const;
+    // What `pactl list short <what>` prints, line by line, each split at its tabs.
+    std::vector<std::vector<std::string>> listShort(const std::string& what) const;
+    // The index the server gives the source called `name`; empty when there is none.
+    std::string sourceIndex(const std::string& name) const;
+    // Whether exactly one client (not a module) records, and from the source called `name`.
+    bool onlyClientRecordsFrom(const std::string& name) const;
 
 private:
     std::string folder_;

@@ -137,6 +137,9 @@ QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, 
             return shortcut.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused  \u00B7  ") + shortcut;
         }
         case MonitorStatus::Kind::running:
+            // Not the chosen input: which one went, and what stands in (its
+            // silence comes second to that).
+            if (!triggered && !status.message().empty()) return QString::fromStdString(status.message());
             if (snapshot.rawEnvelopeDb <= noSignalDb) return QStringLiteral("Listening, but this input has no signal");
             if (triggered) return QStringLiteral("Overlay showing");
             return QStringLiteral("Listening");
@@ -144,6 +147,8 @@ QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, 
             return QStringLiteral("Microphone access denied");
         case MonitorStatus::Kind::failed:
             return "Error: " + QString::fromStdString(status.message());
+        case MonitorStatus::Kind::serverRestarting:
+            return QStringLiteral("Sound server restarting\u2026");
     }
     return {};
 }

@@ -76,6 +76,8 @@ QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered)
             if (shortcut.isEmpty()) return QStringLiteral("Paused");
             return "Paused" + separator + shortcut + " to start";
         case MonitorStatus::Kind::running:
+            // Not the chosen input: which one went, and what stands in.
+            if (!triggered && !status.message().empty()) return QString::fromStdString(status.message());
             if (shortcut.isEmpty()) return triggered ? QStringLiteral("Overlay showing") : QStringLiteral("Listening");
             if (triggered) return "Overlay showing" + separator + shortcut + " to clear it";
             return "Listening" + separator + shortcut + " to stop";
@@ -83,6 +85,8 @@ QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered)
             return QStringLiteral("Microphone access denied");
         case MonitorStatus::Kind::failed:
             return "Error: " + QString::fromStdString(status.message());
+        case MonitorStatus::Kind::serverRestarting:
+            return QStringLiteral("Sound server restarting\u2026");
     }
     return {};
 }

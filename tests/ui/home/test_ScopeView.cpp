@@ -125,6 +125,15 @@ TEST(ScopeStatusBar, NoSignalIsJudgedOnTheUnfilteredLevel) {
     EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::running(), false, dead),
               "Listening, but this input has no signal");
     EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::failed("gone"), false, dead), "Error: gone");
+    // Not a stale level, nor an error the user should act on.
+    EXPECT_EQ(ScopeStatusBar::statusLine(MonitorStatus::serverRestarting(), false, dead),
+              QStringLiteral("Sound server restarting\u2026"));
+    // Which microphone went and what stands in, even when that is silent.
+    const MonitorStatus standIn = MonitorStatus::running("ClassMic is not connected: listening to Built-in instead");
+    EXPECT_EQ(ScopeStatusBar::statusLine(standIn, false, dead),
+              "ClassMic is not connected: listening to Built-in instead");
+    EXPECT_EQ(ScopeStatusBar::statusLine(standIn, false, hum),
+              "ClassMic is not connected: listening to Built-in instead");
 }
 
 // A scope view over a monitor on a stand-in microphone, in simulated time.
