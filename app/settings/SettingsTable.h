@@ -251,6 +251,19 @@ inline constexpr ValueSetting<bool> launchAtLogin{"app.launchAtLogin",
 inline constexpr ValueSetting<bool> hotKeyRegistered{
     {}, true, {}, &Settings::hotKeyRegistered, &Settings::setHotKeyRegistered, &Settings::hotKeyRegisteredChanged};
 
+// What a school may allow or forbid, and its monitoring
+inline constexpr ValueSetting<bool> allowTraining{"app.allowTraining",
+                                                  true,
+                                                  {},
+                                                  &Settings::allowTraining,
+                                                  &Settings::setAllowTraining,
+                                                  &Settings::allowTrainingChanged};
+inline constexpr ValueSetting<bool> allowQuit{
+    "app.allowQuit", true, {}, &Settings::allowQuit, &Settings::setAllowQuit, &Settings::allowQuitChanged};
+inline constexpr OptionalSetting<QString> textfileDirectory{
+    "monitoring.textfileDirectory", &Settings::textfileDirectory, &Settings::setTextfileDirectory,
+    &Settings::textfileDirectoryChanged};
+
 // Every setting in declaration order, for code that goes through them all.
 inline constexpr std::tuple all{
     &mode,
@@ -296,6 +309,9 @@ inline constexpr std::tuple all{
     &isMonitoring,
     &launchAtLogin,
     &hotKeyRegistered,
+    &allowTraining,
+    &allowQuit,
+    &textfileDirectory,
 };
 
 }  // namespace SettingsTable
