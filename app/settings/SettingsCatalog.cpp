@@ -15,7 +15,9 @@ namespace hushnow::SettingsCatalog {
 namespace {
 
 // Shortest text that reads back as the same double (-28, 0.82, 3500).
-std::string numberText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString(); }
+std::string numberText(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
 
 template <typename T>
 SettingDescription describe(const ValueSetting<T>& s) {

@@ -111,7 +111,12 @@ std::string page(std::string_view version) {
          "or outside its range are ignored, each with one line in HushNow's log\n"
          ".RI ( $XDG_STATE_HOME/HushNow/HushNow.log ).\n"
          "A number may be written with or without a fraction; a whole number must have a whole value; "
-         "true or false may also be written 1 or 0.\n";
+         "true or false may also be written 1 or 0.\n"
+         ".PP\n"
+         "A setting that may be absent is locked absent by\n.B null\nin\n.IR managed.json :\n"
+         "for example,\n.B input.deviceUID\nset to null keeps every account on the system's default microphone.\n"
+         "A calibration for every account is written by\n.B hushnow \\-\\-calibrate\\-machine\n(see\n.BR hushnow "
+         "(1)).\n";
     p += ".SH KEYS\n";
     for (const SettingDescription& s : SettingsCatalog::all()) {
         p += ".TP\n.B " + escaped(s.key) + "\n";

@@ -1,3 +1,5 @@
+#include "app/monitoring/RoomFiguresWriter.h"
+#include "app/settings/SettingsTable.h"
 #include "app/shell/AppDelegate.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -47,6 +49,7 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       navigation_(std::make_unique<AppNavigation>()),
       lessons_(std::make_unique<LessonStore>()),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
+      roomFigures_(std::make_unique<RoomFiguresWriter>(*monitor_, settings_)),
       chime_(std::move(services.chime)) {
     if (services.deviceWatcher) {
         deviceWatch_ = std::make_unique<DeviceWatch>(std::move(services.deviceWatcher));
@@ -194,6 +197,11 @@ bool AppDelegate::applicationShouldHandleReopen() {
 }
 
 void AppDelegate::terminate() {
+    // The school may keep HushNow running; the session's end still ends it.
+    if (!settings_.allowQuit() && settings_.isLocked(SettingsTable::allowQuit.key)) {
+        Diagnostics::log("quitting is not allowed by the school's settings");
+        return;
+    }
     if (quit_) quit_();
 }
 

@@ -30,6 +30,7 @@ class LessonStore;
 class MainWindow;
 class OverlayController;
 class Popover;
+class RoomFiguresWriter;
 class PortalGlobalShortcut;
 class TrayWatcher;
 class Settings;
@@ -145,6 +146,7 @@ private:
     // The lesson history, recorded from the monitor while it listens.
     std::unique_ptr<LessonStore> lessons_;
     std::unique_ptr<LessonRecorder> recorder_;
+    std::unique_ptr<RoomFiguresWriter> roomFigures_;  // idle unless the school turns it on
     // Null when the services bring no device watcher (tests).
     std::unique_ptr<DeviceWatch> deviceWatch_;
     std::unique_ptr<CalibrationWatchdog> calibrationWatchdog_;
