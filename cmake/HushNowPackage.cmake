@@ -1,7 +1,11 @@
 # The Debian package: `cpack -G DEB` in a build folder after building it.
-# It holds what the install rules install (the program, its desktop entry and
-# its icon) and declares the libraries the program links, as dpkg-shlibdeps
+# It holds what the install rules install (the program, its desktop entry,
+# icons, manual pages, copyright, changelog and AppStream metadata) and declares the libraries the program links, as dpkg-shlibdeps
 # finds them, plus what it loads at run time.
+# Packaging runs the install rules only: the checks build what is installed
+# (hushnow, hushnow_packaging) themselves rather than every test as well.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_PACKAGE_NAME hushnow)
 set(CPACK_PACKAGE_VENDOR "HushNow")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

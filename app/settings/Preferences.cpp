@@ -1,6 +1,7 @@
 #include "app/settings/Preferences.h"
 
 #include "app/platform/Diagnostics.h"
+#include "app/settings/JsonValueKinds.h"
 #include "app/settings/NonFiniteNumbers.h"
 
 #include <nlohmann/json.hpp>
@@ -10,40 +11,11 @@
 #include <QTimer>
 
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 namespace hushnow {
-namespace {
 
-// The number's value as a double, when it is a number and a double holds it exactly.
-std::optional<double> exactDouble(const nlohmann::json& value) {
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d)) return d;
-        return std::nullopt;
-    }
-    // 2^63 and 2^64 are exact doubles; a conversion back is only defined below them.
-    constexpr double twoTo63 = 9223372036854775808.0;
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<std::uint64_t>();
-        const double d = static_cast<double>(u);
-        if (d < 2 * twoTo63 && static_cast<std::uint64_t>(d) == u) return d;
-        return std::nullopt;
-    }
-    if (value.is_number_integer()) {
-        const auto i = value.get<std::int64_t>();
-        const double d = static_cast<double>(i);
-        if (d < twoTo63 && static_cast<std::int64_t>(d) == i) return d;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-Preferences::Preferences(const QString& file)
-    : file_(file), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
+Preferences::Preferences(const QString& file, SettingsLayers layers)
+    : file_(file), layers_(std::move(layers)), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         saveTimer_ = std::make_unique<QTimer>();
         saveTimer_->setSingleShot(true);
@@ -72,38 +44,51 @@ Preferences::Preferences(const QString& file)
 Preferences::~Preferences() { flush(); }
 
 const nlohmann::json* Preferences::find(std::string_view key) const {
+    if (const nlohmann::json* managed = layers_.managed.find(key)) return managed;
     const auto it = values_->find(key);
-    return it == values_->end() ? nullptr : &*it;
+    if (it != values_->end()) return &*it;
+    return layers_.recommended.find(key);
 }
 
 bool Preferences::contains(std::string_view key) const { return find(key) != nullptr; }
 
-std::optional<double> Preferences::number(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    return value ? exactDouble(*value) : std::nullopt;
+std::array<const nlohmann::json*, 3> Preferences::candidates(std::string_view key) const {
+    const auto own = values_->find(key);
+    return {layers_.managed.find(key), own == values_->end() ? nullptr : &*own, layers_.recommended.find(key)};
 }
 
-std::optional<int> Preferences::integer(std::string_view key) const {
-    const std::optional<double> d = number(key);
-    if (!d || std::trunc(*d) != *d) return std::nullopt;
-    if (*d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(*d);
-}
+namespace {
 
-std::optional<bool> Preferences::flag(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (!value) return std::nullopt;
-    if (value->is_boolean()) return value->get<bool>();
-    const std::optional<double> d = exactDouble(*value);
-    if (d == 0.0) return false;
-    if (d == 1.0) return true;
+// A managed value decides, even a null (a setting that may be absent, locked
+// absent). Otherwise the first layer whose value reads as the kind: a user's
+// value of the wrong kind leaves the recommended one in force rather than the
+// built-in default.
+template <typename T>
+std::optional<T> firstOf(const std::array<const nlohmann::json*, 3>& values,
+                         std::optional<T> (*kind)(const nlohmann::json&)) {
+    if (values[0]) return kind(*values[0]);
+    for (const nlohmann::json* value : values)
+        if (value)
+            if (std::optional<T> read = kind(*value)) return read;
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<double> Preferences::number(std::string_view key) const {
+    return firstOf(candidates(key), JsonValueKinds::number);
+}
+
+std::optional<int> Preferences::integer(std::string_view key) const {
+    return firstOf(candidates(key), JsonValueKinds::integer);
+}
+
+std::optional<bool> Preferences::flag(std::string_view key) const {
+    return firstOf(candidates(key), JsonValueKinds::flag);
+}
+
 std::optional<std::string> Preferences::text(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
+    return firstOf(candidates(key), JsonValueKinds::text);
 }
 
 std::optional<nlohmann::json> Preferences::value(std::string_view key) const {
@@ -124,11 +109,13 @@ void Preferences::setFlag(std::string_view key, bool value) { setValue(key, valu
 void Preferences::setText(std::string_view key, std::string_view value) { setValue(key, std::string(value)); }
 
 void Preferences::setValue(std::string_view key, nlohmann::json value) {
+    if (isManaged(key)) return;
     (*values_)[std::string(key)] = std::move(value);
     save();
 }
 
 void Preferences::remove(std::string_view key) {
+    if (isManaged(key)) return;
     const auto it = values_->find(key);
     if (it != values_->end()) values_->erase(it);
     save();

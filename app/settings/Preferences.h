@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/settings/AtomicFile.h"
+#include "app/settings/SettingsLayer.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <QString>
 
+#include <array>
 #include <chrono>
 
 #include <functional>
@@ -31,10 +33,16 @@ namespace hushnow {
 // exactly; anything else reads as no value and the caller uses its default.
 // A file that is missing, empty, not JSON or not an object reads as empty
 // (and an unusable one is kept aside, not destroyed, by the first write).
+//
+// Around the user's values lie the administrator's (SettingsLayers): a
+// managed value is read instead of the user's, and a recommended one where
+// the user has none. Only the user's own values are ever written: a managed
+// key is not written at all (the user's value, if any, stays in the file for
+// the day the key is no longer managed).
 // Main thread only.
 class Preferences {
 public:
-    explicit Preferences(const QString& file);
+    explicit Preferences(const QString& file, SettingsLayers layers = {});
     ~Preferences();
 
     Preferences(const Preferences&) = delete;
@@ -43,6 +51,10 @@ public:
     const QString& file() const { return file_.path(); }
 
     bool contains(std::string_view key) const;
+    // The administrator's layers this reads through.
+    const SettingsLayer& recommended() const { return layers_.recommended; }
+    const SettingsLayer& managed() const { return layers_.managed; }
+    bool isManaged(std::string_view key) const { return layers_.managed.find(key) != nullptr; }
 
     // A JSON number that a double holds exactly (12 and 12.0 alike).
     std::optional<double> number(std::string_view key) const;
@@ -55,7 +67,7 @@ public:
     // The stored value as it is, for keys with a shape of their own.
     std::optional<nlohmann::json> value(std::string_view key) const;
 
-    // Each setter has the file rewritten within saveDelay. A non-finite
+    // Each setter has the file rewritten within saveDelay; a managed key is left alone. A non-finite
     // number cannot be written in JSON: its key is removed instead, so the
     // next run reads the default.
     void setNumber(std::string_view key, double value);
@@ -82,9 +94,12 @@ public:
 
 private:
     const nlohmann::json* find(std::string_view key) const;
+    // The managed, the user's and the recommended value, where there is one.
+    std::array<const nlohmann::json*, 3> candidates(std::string_view key) const;
     void save();
 
     AtomicFile file_;
+    SettingsLayers layers_;
     bool unsaved_ = false;
     std::function<void(const QString& reason)> writeFailureHandler_;
     std::unique_ptr<QTimer> saveTimer_;  // only where there is an application

@@ -20,9 +20,10 @@ static_assert(std::atomic<DetectionFilterMode>::is_always_lock_free);
 constexpr double presetTolerance = 0.01;
 constexpr double silenceDb = -119;
 
-// Each kind read as the table says; a value of the wrong kind gives the default.
-template <typename T>
-T read(const Preferences& preferences, const ValueSetting<T>& setting) {
+// Each kind read as the table says, from the preferences or from one of the
+// administrator's layers; a value of the wrong kind gives the default.
+template <typename Source, typename T>
+T read(const Source& preferences, const ValueSetting<T>& setting) {
     if (setting.key.empty()) return setting.fallback;
     if constexpr (std::is_same_v<T, double>)
         return preferences.number(setting.key).value_or(setting.fallback);
@@ -38,17 +39,20 @@ T read(const Preferences& preferences, const ValueSetting<T>& setting) {
     }
 }
 
-std::optional<QString> read(const Preferences& preferences, const OptionalSetting<QString>& setting) {
+template <typename Source>
+std::optional<QString> read(const Source& preferences, const OptionalSetting<QString>& setting) {
     const std::optional<std::string> text = preferences.text(setting.key);
     if (!text) return std::nullopt;
     return QString::fromStdString(*text);
 }
 
-std::optional<double> read(const Preferences& preferences, const OptionalSetting<double>& setting) {
+template <typename Source>
+std::optional<double> read(const Source& preferences, const OptionalSetting<double>& setting) {
     return preferences.number(setting.key);
 }
 
-QString read(const Preferences& preferences, const TextSetting& setting) {
+template <typename Source>
+QString read(const Source& preferences, const TextSetting& setting) {
     const std::optional<std::string> text = preferences.text(setting.key);
     return QString::fromStdString(text ? *text : std::string(setting.fallback));
 }
@@ -85,7 +89,7 @@ void write(Preferences& preferences, std::string_view key, const std::optional<d
 Settings& Settings::shared() {
     // Never destroyed: the audio thread may still read it while the program exits.
     static Settings* const instance = [] {
-        auto* settings = new Settings(AppPaths::settingsFile());
+        auto* settings = new Settings(AppPaths::settingsFile(), SettingsLayers::system());
         // Last of all, when the application object goes: whatever the
         // application wrote while quitting is then on disk too.
         qAddPostRoutine([] { shared().flush(); });
@@ -97,8 +101,11 @@ Settings& Settings::shared() {
 void Settings::flush() { preferences_.flush(); }
 
 Settings::Settings(const QString& preferencesFile, QObject* parent)
+    : Settings(preferencesFile, SettingsLayers{}, parent) {}
+
+Settings::Settings(const QString& preferencesFile, SettingsLayers layers, QObject* parent)
     : QObject(parent),
-      preferences_(preferencesFile),
+      preferences_(preferencesFile, std::move(layers)),
       mode_(read(preferences_, SettingsTable::mode)),
       thresholdDb_(read(preferences_, SettingsTable::thresholdDb)),
       attackMs_(read(preferences_, SettingsTable::attackMs)),
@@ -146,10 +153,18 @@ Settings::Settings(const QString& preferencesFile, QObject* parent)
       launchAtLogin_(read(preferences_, SettingsTable::launchAtLogin)),
       hotKeyRegistered_(read(preferences_, SettingsTable::hotKeyRegistered)),
       historyEnabled_(read(preferences_, SettingsTable::historyEnabled)),
-      historyRetentionDays_(read(preferences_, SettingsTable::historyRetentionDays)) {}
+      historyRetentionDays_(read(preferences_, SettingsTable::historyRetentionDays)),
+      allowTraining_(read(preferences_, SettingsTable::allowTraining)),
+      allowQuit_(read(preferences_, SettingsTable::allowQuit)),
+      textfileDirectory_(read(preferences_, SettingsTable::textfileDirectory)) {}
+
+bool Settings::isLocked(std::string_view key) const { return !key.empty() && preferences_.isManaged(key); }
+
+QString Settings::lockingFile(std::string_view key) const { return preferences_.managed().fileOf(key); }
 
 template <typename T>
 void Settings::assign(std::atomic<T>& field, T value, const ValueSetting<T>& setting) {
+    if (isLocked(setting.key)) return;
     emit aboutToChange();
     field.store(value, std::memory_order_relaxed);
     emit(this->*setting.changed)(value);
@@ -158,6 +173,7 @@ void Settings::assign(std::atomic<T>& field, T value, const ValueSetting<T>& set
 
 template <typename T>
 void Settings::assign(std::optional<T>& field, const std::optional<T>& value, const OptionalSetting<T>& setting) {
+    if (isLocked(setting.key)) return;
     const std::optional<T> copy = value;  // the argument may be a reference into this very field
     emit aboutToChange();
     field = copy;
@@ -166,6 +182,7 @@ void Settings::assign(std::optional<T>& field, const std::optional<T>& value, co
 }
 
 void Settings::assign(QString& field, const QString& value, const TextSetting& setting) {
+    if (isLocked(setting.key)) return;
     const QString copy = value;  // the argument may be a reference into this very field
     emit aboutToChange();
     field = copy;
@@ -264,6 +281,11 @@ void Settings::setHistoryEnabled(bool value) { assign(historyEnabled_, value, Se
 void Settings::setHistoryRetentionDays(int value) {
     assign(historyRetentionDays_, value, SettingsTable::historyRetentionDays);
 }
+void Settings::setAllowTraining(bool value) { assign(allowTraining_, value, SettingsTable::allowTraining); }
+void Settings::setAllowQuit(bool value) { assign(allowQuit_, value, SettingsTable::allowQuit); }
+void Settings::setTextfileDirectory(const std::optional<QString>& value) {
+    assign(textfileDirectory_, value, SettingsTable::textfileDirectory);
+}
 
 void Settings::apply(const Preset& preset) {
     setShowSign(preset.showSign);
@@ -281,22 +303,27 @@ void Settings::apply(const Preset& preset) {
     setActivePresetID(QString::fromStdString(preset.id));
 }
 
+template <typename S>
+auto Settings::defaultOf(const S& setting) const {
+    return read(preferences_.recommended(), setting);
+}
+
 void Settings::resetDetectorDefaults() {
-    setMode(SettingsTable::mode.fallback);
-    setThresholdDb(SettingsTable::thresholdDb.fallback);
-    setAttackMs(SettingsTable::attackMs.fallback);
-    setReleaseMs(SettingsTable::releaseMs.fallback);
-    setRmsWindowMs(SettingsTable::rmsWindowMs.fallback);
-    setRatio(SettingsTable::ratio.fallback);
-    setKneeDb(SettingsTable::kneeDb.fallback);
-    setMakeupGainDb(SettingsTable::makeupGainDb.fallback);
-    setAutoMakeup(SettingsTable::autoMakeup.fallback);
-    setDetectionFilterMode(SettingsTable::detectionFilterMode.fallback);
-    setSidechainHighpassHz(SettingsTable::sidechainHighpassHz.fallback);
-    setSidechainLowpassHz(SettingsTable::sidechainLowpassHz.fallback);
-    setSidechainSlope(SettingsTable::sidechainSlope.fallback);
-    setHoldOnMs(SettingsTable::holdOnMs.fallback);
-    setHoldOffMs(SettingsTable::holdOffMs.fallback);
+    setMode(defaultOf(SettingsTable::mode));
+    setThresholdDb(defaultOf(SettingsTable::thresholdDb));
+    setAttackMs(defaultOf(SettingsTable::attackMs));
+    setReleaseMs(defaultOf(SettingsTable::releaseMs));
+    setRmsWindowMs(defaultOf(SettingsTable::rmsWindowMs));
+    setRatio(defaultOf(SettingsTable::ratio));
+    setKneeDb(defaultOf(SettingsTable::kneeDb));
+    setMakeupGainDb(defaultOf(SettingsTable::makeupGainDb));
+    setAutoMakeup(defaultOf(SettingsTable::autoMakeup));
+    setDetectionFilterMode(defaultOf(SettingsTable::detectionFilterMode));
+    setSidechainHighpassHz(defaultOf(SettingsTable::sidechainHighpassHz));
+    setSidechainLowpassHz(defaultOf(SettingsTable::sidechainLowpassHz));
+    setSidechainSlope(defaultOf(SettingsTable::sidechainSlope));
+    setHoldOnMs(defaultOf(SettingsTable::holdOnMs));
+    setHoldOffMs(defaultOf(SettingsTable::holdOffMs));
 }
 
 const Preset* Settings::activePreset() const {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string_view>
 
 namespace hushnow {
 
@@ -47,11 +48,21 @@ public:
 
     // A store over the given preferences file (tests, tools).
     explicit Settings(const QString& preferencesFile, QObject* parent = nullptr);
+    // The same, read through the administrator's layers: recommended values
+    // in place of the defaults, managed ones in place of the user's.
+    Settings(const QString& preferencesFile, SettingsLayers layers, QObject* parent = nullptr);
 
     // The file's other keys (the application's launch flag, the main window's
     // frame) live in the same preferences; write them through this one object
     // so that no two copies of the file overwrite each other.
     Preferences& preferences() { return preferences_; }
+
+    // A setting whose key the administrator manages: its value is theirs,
+    // and assigning it changes nothing (presets and resets included). The
+    // controls that assign it are shown locked (SchoolLock).
+    bool isLocked(std::string_view key) const;
+    // The managed file that sets it; empty when it is not locked.
+    QString lockingFile(std::string_view key) const;
 
     // Detector
     DetectorMode mode() const { return mode_.load(std::memory_order_relaxed); }
@@ -120,6 +131,13 @@ public:
     // Lesson history
     bool historyEnabled() const { return historyEnabled_.load(std::memory_order_relaxed); }
     int historyRetentionDays() const { return historyRetentionDays_.load(std::memory_order_relaxed); }  // 0: forever
+    // What a school may forbid (each meant for managed.json): training
+    // profiles, which records the room, and quitting HushNow.
+    bool allowTraining() const { return allowTraining_.load(std::memory_order_relaxed); }
+    bool allowQuit() const { return allowQuit_.load(std::memory_order_relaxed); }
+    // Where the room figures for the monitoring's node exporter are written;
+    // absent (the default) writes none. Only a managed value counts.
+    std::optional<QString> textfileDirectory() const { return textfileDirectory_; }
 
     void setMode(DetectorMode value);
     void setThresholdDb(double value);
@@ -169,13 +187,17 @@ public:
     void setHotKeyRegistered(bool value);  // this run only; never stored
     void setHistoryEnabled(bool value);
     void setHistoryRetentionDays(int value);
+    void setAllowTraining(bool value);
+    void setAllowQuit(bool value);
+    void setTextfileDirectory(const std::optional<QString>& value);  // absent removes the key
 
     // Assigns the preset's detector settings through the normal path, then
     // makes it the active preset. Make-up gain, the side-chain corners and
     // slope, weighting and everything else stay as they are.
     void apply(const Preset& preset);
-    // The detector and side-chain defaults; the active preset, showSign and
-    // weighting stay as they are.
+    // The detector and side-chain defaults (the recommended values where the
+    // administrator gives them); the active preset, showSign and weighting
+    // stay as they are.
     void resetDetectorDefaults();
 
     // The settings still hold the active built-in preset's values (numbers to
@@ -246,6 +268,9 @@ signals:
     void hotKeyRegisteredChanged(bool value);
     void historyEnabledChanged(bool value);
     void historyRetentionDaysChanged(int value);
+    void allowTrainingChanged(bool value);
+    void allowQuitChanged(bool value);
+    void textfileDirectoryChanged(const std::optional<QString>& value);
 
 private:
     template <typename T>
@@ -255,6 +280,8 @@ private:
     void assign(QString& field, const QString& value, const TextSetting& setting);
 
     const Preset* activePreset() const;
+    template <typename S>
+    auto defaultOf(const S& setting) const;
 
     Preferences preferences_;  // first: every setting below is read from it
 
@@ -306,6 +333,9 @@ private:
     std::atomic<bool> hotKeyRegistered_;
     std::atomic<bool> historyEnabled_;
     std::atomic<int> historyRetentionDays_;
+    std::atomic<bool> allowTraining_;
+    std::atomic<bool> allowQuit_;
+    std::optional<QString> textfileDirectory_;
 };
 
 }  // namespace hushnow

@@ -162,6 +162,8 @@ const Entry* find(std::string_view key) {
 std::optional<std::string> SettingsByKey::assign(Settings& settings, std::string_view key, std::string_view text) {
     const Entry* entry = find(key);
     if (!entry) return "unknown setting \"" + std::string(key) + "\"";
+    if (settings.isLocked(key))
+        return std::string(key) + " is set by your school in " + settings.lockingFile(key).toStdString();
     if (!entry->assign(settings, text))
         return std::string(key) + " takes " + entry->expected() + ", not \"" + std::string(text) + "\"";
     return std::nullopt;

@@ -278,6 +278,18 @@ inline constexpr ValueSetting<int> historyRetentionDays{"history.retentionDays",
                                                         &Settings::historyRetentionDays,
                                                         &Settings::setHistoryRetentionDays,
                                                         &Settings::historyRetentionDaysChanged};
+// What a school may allow or forbid, and its monitoring
+inline constexpr ValueSetting<bool> allowTraining{"app.allowTraining",
+                                                  true,
+                                                  {},
+                                                  &Settings::allowTraining,
+                                                  &Settings::setAllowTraining,
+                                                  &Settings::allowTrainingChanged};
+inline constexpr ValueSetting<bool> allowQuit{
+    "app.allowQuit", true, {}, &Settings::allowQuit, &Settings::setAllowQuit, &Settings::allowQuitChanged};
+inline constexpr OptionalSetting<QString> textfileDirectory{
+    "monitoring.textfileDirectory", &Settings::textfileDirectory, &Settings::setTextfileDirectory,
+    &Settings::textfileDirectoryChanged};
 
 // Every setting in declaration order, for code that goes through them all.
 inline constexpr std::tuple all{
@@ -329,6 +341,9 @@ inline constexpr std::tuple all{
     &hotKeyRegistered,
     &historyEnabled,
     &historyRetentionDays,
+    &allowTraining,
+    &allowQuit,
+    &textfileDirectory,
 };
 
 }  // namespace SettingsTable

@@ -1,3 +1,5 @@
+#include "app/monitoring/RoomFiguresWriter.h"
+#include "app/settings/SettingsTable.h"
 #include "app/shell/AppDelegate.h"
 
 #include "app/audio/AudioMonitor.h"
@@ -50,6 +52,7 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       lessons_(std::make_unique<LessonStore>()),
       retention_(std::make_unique<RetentionSync>(settings_, *lessons_)),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
+      roomFigures_(std::make_unique<RoomFiguresWriter>(*monitor_, settings_)),
       chime_(std::move(services.chime)) {
     // A sound server that restarts (an update, a crash) is waited for, and a
     // microphone unplugged mid-lesson is stood in for by the default input.
@@ -208,6 +211,11 @@ bool AppDelegate::applicationShouldHandleReopen() {
 }
 
 void AppDelegate::terminate() {
+    // The school may keep HushNow running; the session's end still ends it.
+    if (!settings_.allowQuit() && settings_.isLocked(SettingsTable::allowQuit.key)) {
+        Diagnostics::log("quitting is not allowed by the school's settings");
+        return;
+    }
     if (quit_) quit_();
 }
 

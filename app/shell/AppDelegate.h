@@ -31,6 +31,7 @@ class RetentionSync;
 class MainWindow;
 class OverlayController;
 class Popover;
+class RoomFiguresWriter;
 class PortalGlobalShortcut;
 class TrayWatcher;
 class Settings;
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<LessonStore> lessons_;
     std::unique_ptr<RetentionSync> retention_;  // the setting and the store's retention, the same
     std::unique_ptr<LessonRecorder> recorder_;
+    std::unique_ptr<RoomFiguresWriter> roomFigures_;  // idle unless the school turns it on
     // Null when the services bring no device watcher (tests).
     std::unique_ptr<DeviceWatch> deviceWatch_;
     std::unique_ptr<CalibrationWatchdog> calibrationWatchdog_;

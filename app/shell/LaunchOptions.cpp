@@ -1,6 +1,10 @@
 #include "app/shell/LaunchOptions.h"
 
+#include "app/shell/MachineCalibration.h"
+
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace hushnow {
 
@@ -35,6 +39,18 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments) {
                 return result;
             }
             o.audioFile = info.absoluteFilePath();
+        } else if (a == QLatin1String("--calibrate-machine")) {
+            bool isNumber = false;
+            const double db = i + 1 < arguments.size() ? arguments[i + 1].toDouble(&isNumber) : 0;
+            if (!isNumber || !std::isfinite(db) || db < MachineCalibration::lowestReferenceDb ||
+                db > MachineCalibration::highestReferenceDb) {
+                result.error = QStringLiteral("--calibrate-machine needs the reference level in dB SPL, %1 to %2")
+                                   .arg(MachineCalibration::lowestReferenceDb)
+                                   .arg(MachineCalibration::highestReferenceDb);
+                return result;
+            }
+            ++i;
+            o.calibrateMachine = db;
         }
     }
     return result;
@@ -53,6 +69,9 @@ QString LaunchOptions::usage() {
         "  --testtone         play a short test tone on the output device\n"
         "  --logcpu           write the CPU load and the audio path's state to the log every second\n"
         "  --audio-file PATH  listen to a sound file, looping, instead of the microphone\n"
+        "  --calibrate-machine DB_SPL\n"
+        "                     as an administrator, with the room held at DB_SPL on a reference meter:\n"
+        "                     calibrate the microphone for every account, then exit\n"
         "  --help             show this text\n"
         "  --version          show the version\n");
 }

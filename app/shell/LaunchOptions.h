@@ -17,8 +17,10 @@ struct LaunchOptions {
     bool testTone = false;             // --testtone: play the test tone shortly after launch
     bool window = false;               // --window: the same as --scope
     std::optional<QString> audioFile;  // --audio-file PATH: a file, looping, instead of the microphone
-    bool help = false;                 // --help
-    bool version = false;              // --version
+    // --calibrate-machine DB_SPL: calibrate the room's microphone for every account, then exit
+    std::optional<double> calibrateMachine;
+    bool help = false;     // --help
+    bool version = false;  // --version
 
     // The options in `arguments` (the program's name first, as argv has it),
     // or the reason they cannot be used.

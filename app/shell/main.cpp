@@ -5,6 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppIcon.h"
 #include "app/shell/LaunchOptions.h"
+#include "app/shell/MachineCalibration.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/UnrefusableQuit.h"
@@ -35,6 +36,13 @@ int main(int argc, char* argv[]) {
     if (parsed.error) {
         std::fprintf(stderr, "hushnow: %s\nTry 'hushnow --help'.\n", parsed.error->toLocal8Bit().constData());
         return 2;
+    }
+
+    if (parsed.options.calibrateMachine) {
+        // No display, no tray, no other instance to ask: listen, write, exit.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("HushNow"));
+        return MachineCalibration::run(*parsed.options.calibrateMachine);
     }
 
     SingleInstance instance;

@@ -2,9 +2,11 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/InfoHover.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/home/RoomMarker.h"
@@ -103,6 +105,12 @@ EnvelopeColumn::EnvelopeColumn(Settings& settings, AudioMonitor& monitor, InfoHi
         connect(&settings_, changed, this, &EnvelopeColumn::showSettings);
     connect(&settings_, &Settings::modeChanged, this, &EnvelopeColumn::showSettings);
     connect(&settings_, &Settings::showSignChanged, this, &EnvelopeColumn::showSettings);
+    SchoolLock::apply(modes_, settings_, SettingsTable::mode.key);
+    SchoolLock::apply(rows_[0], settings_, SettingsTable::attackMs.key);
+    SchoolLock::apply(rows_[1], settings_, SettingsTable::releaseMs.key);
+    SchoolLock::apply(rows_[2], settings_, SettingsTable::rmsWindowMs.key);
+    SchoolLock::apply(rows_[3], settings_, SettingsTable::holdOnMs.key);
+    SchoolLock::apply(rows_[4], settings_, SettingsTable::holdOffMs.key);
     showSettings();
 }
 

@@ -1,9 +1,11 @@
 #include "app/ui/home/ScopePresetBar.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/CheckBoxRow.h"
 #include "app/ui/controls/InfoHover.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/home/PresetMenuEntry.h"
 #include "dsp/Preset.h"
 
@@ -58,6 +60,7 @@ ScopePresetBar::ScopePresetBar(Settings& settings, InfoHint* hint, QWidget* pare
             [this] { menu_->popup(button_->mapToGlobal(QPoint(0, button_->height()))); });
 
     connect(showSign_, &CheckBoxRow::clicked, &settings_, &Settings::setShowSign);
+    SchoolLock::apply(showSign_, settings_, SettingsTable::showSign.key);
     // Any setting may move the view off or onto its preset: look once the change is stored.
     connect(&settings_, &Settings::aboutToChange, this, [this] {
         if (pending_) return;

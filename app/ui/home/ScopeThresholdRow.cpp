@@ -3,10 +3,12 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/EditableValue.h"
 #include "app/ui/controls/InfoHover.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -38,6 +40,9 @@ ScopeThresholdRow::ScopeThresholdRow(Settings& settings, AudioMonitor& monitor, 
                         "above all three rather than inside one of them."));
 
     connect(slider_, &ContinuousSlider::valueEdited, &settings_, &Settings::setThresholdDb);
+    for (QWidget* control :
+         {static_cast<QWidget*>(slider_), static_cast<QWidget*>(field_), static_cast<QWidget*>(room_)})
+        SchoolLock::apply(control, settings_, SettingsTable::thresholdDb.key);
     // The field holds the number in the readout's unit.
     connect(field_, &EditableValue::valueEdited, this, [this](double shown) {
         const double offset = readoutOffsetDb(settings_.isCalibrated(), settings_.splOffsetDb());

@@ -3,10 +3,12 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/CheckBoxRow.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/FlowRow.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/graphs/BandMetersRow.h"
@@ -79,6 +81,9 @@ SpectrumColumn::SpectrumColumn(Settings& settings, AudioMonitor& monitor, InfoHi
         showSettings();
     });
     connect(&settings_, &Settings::detectionFilterModeChanged, this, &SpectrumColumn::showSettings);
+    SchoolLock::apply(picker_, settings_, SettingsTable::detectionFilterMode.key);
+    SchoolLock::apply(lowCut_, settings_, SettingsTable::sidechainHighpassHz.key);
+    SchoolLock::apply(highCut_, settings_, SettingsTable::sidechainLowpassHz.key);
     connect(&settings_, &Settings::sidechainHighpassHzChanged, this, &SpectrumColumn::showSettings);
     connect(&settings_, &Settings::sidechainLowpassHzChanged, this, &SpectrumColumn::showSettings);
     connect(&monitor_.profiles(), &ProfileStore::profilesChanged, this, &SpectrumColumn::showProfiles);

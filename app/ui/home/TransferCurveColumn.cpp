@@ -2,9 +2,11 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/CheckBoxRow.h"
 #include "app/ui/controls/InfoHover.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
 #include "app/ui/graphs/TransferCurveView.h"
@@ -88,6 +90,10 @@ TransferCurveColumn::TransferCurveColumn(Settings& settings, AudioMonitor& monit
     connect(knee_, &LabelledSlider::valueEdited, &settings_, &Settings::setKneeDb);
     connect(makeupSlider_, &LabelledSlider::valueEdited, &settings_, &Settings::setMakeupGainDb);
     connect(autoMakeup_, &CheckBoxRow::clicked, &settings_, &Settings::setAutoMakeup);
+    SchoolLock::apply(ratio_, settings_, SettingsTable::ratio.key);
+    SchoolLock::apply(knee_, settings_, SettingsTable::kneeDb.key);
+    SchoolLock::apply(makeupSlider_, settings_, SettingsTable::makeupGainDb.key);
+    SchoolLock::apply(autoMakeup_, settings_, SettingsTable::autoMakeup.key);
     for (auto changed : {&Settings::thresholdDbChanged, &Settings::ratioChanged, &Settings::kneeDbChanged,
                          &Settings::makeupGainDbChanged})
         connect(&settings_, changed, this, &TransferCurveColumn::showSettings);

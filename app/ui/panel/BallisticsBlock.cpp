@@ -1,7 +1,9 @@
 #include "app/ui/panel/BallisticsBlock.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/ValueFormats.h"
 
 #include <QVBoxLayout>
@@ -39,6 +41,11 @@ BallisticsBlock::BallisticsBlock(Settings& settings, QWidget* parent) : QWidget(
                          &Settings::holdOnMsChanged, &Settings::holdOffMsChanged})
         connect(&settings_, changed, this, &BallisticsBlock::showValues);
     connect(&settings_, &Settings::modeChanged, this, &BallisticsBlock::showValues);
+    SchoolLock::apply(sliders_[0], settings_, SettingsTable::attackMs.key);
+    SchoolLock::apply(sliders_[1], settings_, SettingsTable::releaseMs.key);
+    SchoolLock::apply(sliders_[2], settings_, SettingsTable::rmsWindowMs.key);
+    SchoolLock::apply(sliders_[3], settings_, SettingsTable::holdOnMs.key);
+    SchoolLock::apply(sliders_[4], settings_, SettingsTable::holdOffMs.key);
     showValues();
 }
 

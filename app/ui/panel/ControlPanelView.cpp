@@ -1,6 +1,8 @@
 #include "app/ui/panel/ControlPanelView.h"
 
 #include "app/audio/AudioMonitor.h"
+#include "app/settings/SettingsTable.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/panel/BallisticsBlock.h"
 #include "app/ui/controls/BorderedButton.h"
@@ -43,6 +45,7 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
                                          circuit_, ballistics_, new Divider, footer()})
         column->addWidget(block);
     column->addStretch(1);
+    if (!settings.allowQuit()) SchoolLock::apply(quit_, settings, SettingsTable::allowQuit.key);
 
     // One clock for the whole panel, following the monitor's publishing, so
     // the popover wakes the program only when there is something new; the

@@ -3,7 +3,9 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/panel/TrainedProfileChips.h"
@@ -42,6 +44,7 @@ DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& m
         if (const auto mode = segmentValue<DetectionFilterMode>(index)) settings_.setDetectionFilterMode(*mode);
     });
     connect(&settings_, &Settings::detectionFilterModeChanged, this, &DetectionCircuitBlock::showMode);
+    SchoolLock::apply(picker_, settings_, SettingsTable::detectionFilterMode.key);
     showMode();
 }
 

@@ -1,7 +1,9 @@
 #include "app/ui/panel/DetectorBlock.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
@@ -28,6 +30,7 @@ DetectorBlock::DetectorBlock(Settings& settings, QWidget* parent)
         if (const auto mode = segmentValue<DetectorMode>(index)) settings_.setMode(*mode);
     });
     connect(&settings_, &Settings::modeChanged, this, &DetectorBlock::showMode);
+    SchoolLock::apply(picker_, settings_, SettingsTable::mode.key);
     showMode();
 }
 

@@ -3,8 +3,10 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/style/TouchTarget.h"
 
@@ -49,6 +51,8 @@ ThresholdBlock::ThresholdBlock(Settings& settings, AudioMonitor& monitor, QWidge
     column->addLayout(below);
 
     connect(slider_, &ContinuousSlider::valueEdited, this, [this](double v) { settings_.setThresholdDb(v); });
+    for (QWidget* control : {static_cast<QWidget*>(slider_), static_cast<QWidget*>(room_)})
+        SchoolLock::apply(control, settings_, SettingsTable::thresholdDb.key);
     connect(room_, &LinkButton::clicked, this, &ThresholdBlock::setToCurrentRoom);
     connect(&settings_, &Settings::thresholdDbChanged, this, &ThresholdBlock::showThreshold);
     // The readout's unit follows the calibration.

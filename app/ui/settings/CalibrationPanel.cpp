@@ -4,7 +4,9 @@
 #include "app/audio/CalibrationWatchdog.h"
 #include "app/audio/MonitorStatus.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/CalibrationReference.h"
@@ -105,6 +107,9 @@ CalibrationPanel::CalibrationPanel(Settings& settings, AudioMonitor& monitor, Ca
         settings_.setSplOffsetDb(0);
     });
     connect(&settings_, &Settings::isCalibratedChanged, this, &CalibrationPanel::refresh);
+    for (QWidget* control :
+         {static_cast<QWidget*>(field_), static_cast<QWidget*>(calibrate_), static_cast<QWidget*>(clear_)})
+        SchoolLock::apply(control, settings_, SettingsTable::splOffsetDb.key);
     connect(&settings_, &Settings::splOffsetDbChanged, this, &CalibrationPanel::refresh);
     connect(&settings_, &Settings::weightingChanged, this, &CalibrationPanel::refresh);
     connect(&monitor_, &AudioMonitor::statusChanged, this, &CalibrationPanel::refresh);

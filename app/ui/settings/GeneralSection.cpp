@@ -4,7 +4,9 @@
 #include "app/platform/NotificationCenter.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ToggleRow.h"
@@ -137,6 +139,7 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     connect(&settings_, &Settings::historyEnabledChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::historyRetentionDaysChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::launchAtLoginChanged, this, &GeneralSection::refresh);
+    SchoolLock::apply(login_, settings_, SettingsTable::launchAtLogin.key);
     connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
     connect(&NotificationCenter::shared(), &NotificationCenter::shortcutReachChanged, this, &GeneralSection::refresh);
     refresh();

@@ -3,8 +3,10 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
@@ -107,6 +109,9 @@ InputSection::InputSection(Settings& settings, AudioMonitor& monitor, AudioOutpu
     });
 
     connect(&devices_, &DeviceWatch::devicesChanged, this, &InputSection::refillInputs);
+    SchoolLock::apply(inputPicker_, settings_, SettingsTable::inputDeviceUID.key);
+    SchoolLock::apply(channelPicker_, settings_, SettingsTable::inputChannel.key);
+    SchoolLock::apply(weighting_, settings_, SettingsTable::weighting.key);
     connect(&devices_, &DeviceWatch::serverErrorChanged, this, &InputSection::refreshServerError);
     connect(&settings_, &Settings::inputDeviceUIDChanged, this, &InputSection::refillInputs);
     connect(&settings_, &Settings::inputChannelChanged, this, &InputSection::refillChannels);

@@ -4,7 +4,9 @@
 #include "app/audio/AudioOutput.h"
 #include "app/audio/DeviceWatch.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/DeviceChoices.h"
 
@@ -74,6 +76,8 @@ OutputBlock::OutputBlock(Settings& settings, AudioMonitor& monitor, AudioOutput&
     statusRefresh_ = new LiveRefresh(this, 1s, [this] { refreshStatus(); });
     connect(picker_, &QComboBox::activated, this, &OutputBlock::choose);
     connect(&settings_, &Settings::processAudioChanged, this, &OutputBlock::refillPicker);
+    SchoolLock::apply(picker_, settings_, SettingsTable::outputDeviceUID.key);
+    SchoolLock::apply(picker_, settings_, SettingsTable::processAudio.key);
     connect(&settings_, &Settings::outputDeviceUIDChanged, this, &OutputBlock::refillPicker);
     connect(&settings_, &Settings::inputDeviceUIDChanged, this, &OutputBlock::refreshStatus);
     connect(&devices_, &DeviceWatch::devicesChanged, this, &OutputBlock::refillPicker);

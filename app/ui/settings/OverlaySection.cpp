@@ -1,8 +1,10 @@
 #include "app/ui/settings/OverlaySection.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
@@ -105,6 +107,16 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
 
     // Any change, from here or elsewhere (a preset, the popover), shows at once.
     connect(&settings_, &Settings::overlayMessageChanged, this, &OverlaySection::refresh);
+    SchoolLock::apply(message_, settings_, SettingsTable::overlayMessage.key);
+    SchoolLock::apply(showLevel_, settings_, SettingsTable::showLevelOnOverlay.key);
+    SchoolLock::apply(allScreens_, settings_, SettingsTable::overlayOnAllScreens.key);
+    SchoolLock::apply(chime_, settings_, SettingsTable::playChimeOnTrigger.key);
+    SchoolLock::apply(dismissHint_, settings_, SettingsTable::showDismissHintOnOverlay.key);
+    SchoolLock::apply(reactive_, settings_, SettingsTable::overlayReactsToLevel.key);
+    SchoolLock::apply(dimming_, settings_, SettingsTable::overlayOpacity.key);
+    SchoolLock::apply(readout_, settings_, SettingsTable::levelDisplay.key);
+    SchoolLock::apply(trayLevel_, settings_, SettingsTable::showLevelInMenuBar.key);
+    SchoolLock::apply(trayThreshold_, settings_, SettingsTable::showThresholdInMenuBar.key);
     connect(&settings_, &Settings::showLevelOnOverlayChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayOnAllScreensChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayHighContrastChanged, this, &OverlaySection::refresh);

@@ -1,9 +1,11 @@
 #include "app/ui/sheets/EnvelopeSheet.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/Divider.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
@@ -100,6 +102,12 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
                          &Settings::holdOnMsChanged, &Settings::holdOffMsChanged, &Settings::thresholdDbChanged})
         connect(&settings_, changed, this, &EnvelopeSheet::showSettings);
     connect(&settings_, &Settings::modeChanged, this, &EnvelopeSheet::showSettings);
+    SchoolLock::apply(modes_, settings_, SettingsTable::mode.key);
+    SchoolLock::apply(rows_[0], settings_, SettingsTable::attackMs.key);
+    SchoolLock::apply(rows_[1], settings_, SettingsTable::releaseMs.key);
+    SchoolLock::apply(rows_[2], settings_, SettingsTable::rmsWindowMs.key);
+    SchoolLock::apply(rows_[3], settings_, SettingsTable::holdOnMs.key);
+    SchoolLock::apply(rows_[4], settings_, SettingsTable::holdOffMs.key);
     showSettings();
 }
 

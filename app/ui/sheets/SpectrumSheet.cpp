@@ -3,9 +3,11 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/Divider.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/graphs/BandMetersRow.h"
@@ -116,6 +118,8 @@ SpectrumSheet::SpectrumSheet(Settings& settings, AudioMonitor& monitor, double m
         if (index >= 0 && index < static_cast<int>(std::size(slopes))) settings_.setSidechainSlope(slopes[index]);
     });
     connect(&settings_, &Settings::detectionFilterModeChanged, this, &SpectrumSheet::showSettings);
+    SchoolLock::apply(modes_, settings_, SettingsTable::detectionFilterMode.key);
+    SchoolLock::apply(slopes_, settings_, SettingsTable::sidechainSlope.key);
     connect(&settings_, &Settings::sidechainSlopeChanged, this, &SpectrumSheet::showSettings);
     for (auto corner : {&Settings::sidechainHighpassHzChanged, &Settings::sidechainLowpassHzChanged})
         connect(&settings_, corner, graph_, qOverload<>(&QWidget::update));

@@ -1,9 +1,11 @@
 #include "app/ui/sheets/TransferCurveSheet.h"
 
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/Divider.h"
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/graphs/TransferCurveView.h"
 #include "app/ui/controls/ValueFormats.h"
@@ -83,6 +85,9 @@ TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelo
     connect(threshold_, &LabelledSlider::valueEdited, &settings_, &Settings::setThresholdDb);
     connect(ratio_, &LabelledSlider::valueEdited, &settings_, &Settings::setRatio);
     connect(knee_, &LabelledSlider::valueEdited, &settings_, &Settings::setKneeDb);
+    SchoolLock::apply(threshold_, settings_, SettingsTable::thresholdDb.key);
+    SchoolLock::apply(ratio_, settings_, SettingsTable::ratio.key);
+    SchoolLock::apply(knee_, settings_, SettingsTable::kneeDb.key);
     for (auto signal : {&Settings::thresholdDbChanged, &Settings::ratioChanged, &Settings::kneeDbChanged})
         connect(&settings_, signal, this, &TransferCurveSheet::showSettings);
 

@@ -4,9 +4,11 @@
 #include "app/audio/AudioOutput.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/CheckBoxRow.h"
 #include "app/ui/controls/EnumSegments.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/graphs/SpectrumGraph.h"
@@ -80,6 +82,8 @@ LiveMatchBlock::LiveMatchBlock(Settings& settings, AudioMonitor& monitor, AudioO
         if (const auto shape = segmentValue<ToneShape>(index)) settings_.setAuditionShape(*shape);
     });
     connect(&settings_, &Settings::auditionEnabledChanged, this, &LiveMatchBlock::showAudition);
+    SchoolLock::apply(audition_, settings_, SettingsTable::auditionEnabled.key);
+    SchoolLock::apply(shapes_, settings_, SettingsTable::auditionShape.key);
     connect(&settings_, &Settings::auditionShapeChanged, this, &LiveMatchBlock::showAudition);
     connect(&monitor_.profiles(), &ProfileStore::profilesChanged, this, &LiveMatchBlock::showProfiles);
     showAudition();

@@ -3,7 +3,9 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/style/Theme.h"
@@ -100,6 +102,7 @@ RecorderBlock::RecorderBlock(Settings& settings, AudioMonitor& monitor, QWidget*
 
     connect(name_, &QLineEdit::textChanged, this, &RecorderBlock::refresh);
     connect(start_, &BorderedButton::clicked, this, &RecorderBlock::start);
+    if (!settings_.allowTraining()) SchoolLock::apply(start_, settings_, SettingsTable::allowTraining.key);
     connect(stop_, &BorderedButton::clicked, this, &RecorderBlock::finish);
     connect(cancel_, &BorderedButton::clicked, this, &RecorderBlock::cancel);
     connect(&monitor_, &AudioMonitor::statusChanged, this, &RecorderBlock::refresh);
