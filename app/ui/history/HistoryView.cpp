@@ -4,6 +4,7 @@
 #include "app/history/LessonStore.h"
 #include "app/history/WeekSummary.h"
 #include "app/settings/Settings.h"
+#include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/history/LessonChart.h"
 #include "app/ui/style/Theme.h"
 
@@ -154,10 +155,14 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     connect(exportList_, &QPushButton::clicked, this, &HistoryView::exportList);
     connect(deleteAll_, &QPushButton::clicked, this, &HistoryView::deleteAll);
     // The recorder writes every few seconds: the tab follows while it is on
-    // screen and catches up when it comes back.
-    connect(&store_, &LessonStore::lessonsChanged, this, [this] {
+    // screen (a minimised window is not) and catches up when it comes back.
+    auto* presence = new ScreenPresence(this);
+    connect(&store_, &LessonStore::lessonsChanged, this, [this, presence] {
         stale_ = true;
-        if (isVisible()) reload();
+        if (presence->isOnScreen()) reload();
+    });
+    connect(presence, &ScreenPresence::changed, this, [this](bool onScreen) {
+        if (onScreen && stale_) reload();
     });
     connect(&store_, &LessonStore::retentionChanged, this, &HistoryView::fillRetention);
     reload();

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hushnow {
@@ -55,7 +56,10 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
       loginErrorLabel_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::red))),
       badge_(new ShortcutBadge(PlatformTexts::shortcut())),
       shortcutNote_(wrapping(new TextLabel({}, TextStyle::caption, ThemeColor::secondary))),
-      reset_(new BorderedButton(QStringLiteral("Reset detector to defaults"))) {
+      reset_(new BorderedButton(QStringLiteral("Reset detector to defaults"))),
+      undoStrip_(new QWidget),
+      undo_(new BorderedButton(QStringLiteral("Undo"))),
+      undoTimer_(new QTimer(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
@@ -91,16 +95,51 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     resetColumn->setContentsMargins(0, 0, 0, 0);
     resetColumn->setSpacing(6);
     resetColumn->addWidget(reset_, 0, Qt::AlignLeft);
+    auto* undoRow = new QHBoxLayout(undoStrip_);
+    undoRow->setContentsMargins(0, 0, 0, 0);
+    undoRow->setSpacing(10);
+    undoRow->addWidget(wrapping(new TextLabel(resetDoneText, TextStyle::caption)), 1);
+    undoRow->addWidget(undo_);
+    undoStrip_->hide();
+    resetColumn->addWidget(undoStrip_);
     resetColumn->addWidget(wrapping(new TextLabel(audioNote(), TextStyle::caption, ThemeColor::secondary)));
     reset->addRow(resetBlock);
     column->addWidget(reset);
 
     connect(login_, &ToggleRow::toggled, this, &GeneralSection::switchLogin);
-    connect(reset_, &BorderedButton::clicked, &settings_, &Settings::resetDetectorDefaults);
+    connect(reset_, &BorderedButton::clicked, this, &GeneralSection::resetDetector);
+    connect(undo_, &BorderedButton::clicked, this, &GeneralSection::undoReset);
+    undoTimer_->setSingleShot(true);
+    undoTimer_->setInterval(undoPeriod);
+    connect(undoTimer_, &QTimer::timeout, this, &GeneralSection::forgetReset);
     connect(&settings_, &Settings::launchAtLoginChanged, this, &GeneralSection::refresh);
     connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
     connect(&NotificationCenter::shared(), &NotificationCenter::shortcutReachChanged, this, &GeneralSection::refresh);
     refresh();
+}
+
+const QString GeneralSection::resetDoneText =
+    QStringLiteral("The detector is back to its defaults. Undo puts your tuning back.");
+
+void GeneralSection::resetDetector() {
+    // A reset that finds the defaults already there (a second click) replaces
+    // nothing: Undo still puts back the tuning from before the first.
+    const DetectorTuning current = DetectorTuning::of(settings_);
+    if (!replaced_ || current != DetectorTuning::defaults()) replaced_ = current;
+    settings_.resetDetectorDefaults();
+    undoStrip_->show();
+    undoTimer_->start();
+}
+
+void GeneralSection::undoReset() {
+    if (replaced_) replaced_->applyTo(settings_);
+    forgetReset();
+}
+
+void GeneralSection::forgetReset() {
+    undoTimer_->stop();
+    replaced_.reset();
+    undoStrip_->hide();
 }
 
 QString GeneralSection::shortcutNote(ShortcutReach reach) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "app/platform/PlatformTexts.h"
+#include "app/ui/settings/DetectorTuning.h"
 
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
+
+class QTimer;
 
 namespace hushnow {
 
@@ -15,7 +19,9 @@ class TextLabel;
 class ToggleRow;
 
 // Starting at login (with the desktop's own status and the last error), the
-// global shortcut and whether it could be taken, and the detector's reset.
+// global shortcut and whether it could be taken, and the detector's reset,
+// which offers Undo in place for a while and keeps the tuning it replaced
+// until then.
 class GeneralSection : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +35,9 @@ public:
     // application could not register reaches nowhere.
     static ShortcutReach shortcutReach(bool registered);
     static QString audioNote();
+    // How long Undo is offered after a reset.
+    static constexpr std::chrono::seconds undoPeriod{30};
+    static const QString resetDoneText;
 
     ToggleRow* launchAtLogin() const { return login_; }
     TextLabel* loginStatus() const { return loginStatus_; }
@@ -37,6 +46,16 @@ public:
     TextLabel* shortcutBadge() const { return badge_; }
     TextLabel* shortcutLine() const { return shortcutNote_; }
     BorderedButton* resetButton() const { return reset_; }
+    QWidget* undoStrip() const { return undoStrip_; }
+    BorderedButton* undoButton() const { return undo_; }
+    bool isOfferingUndo() const { return replaced_.has_value(); }
+
+    // Puts the detector's tuning back to its defaults, keeping what it replaced.
+    void resetDetector();
+    // Puts back what the last reset replaced.
+    void undoReset();
+    // Ends the offer (when its time is up): the replaced tuning is let go.
+    void forgetReset();
 
     // The login item's state as the desktop now reports it.
     void refresh();
@@ -53,6 +72,10 @@ private:
     TextLabel* badge_;
     TextLabel* shortcutNote_;
     BorderedButton* reset_;
+    QWidget* undoStrip_;
+    BorderedButton* undo_;
+    QTimer* undoTimer_;
+    std::optional<DetectorTuning> replaced_;
 };
 
 }  // namespace hushnow

@@ -7,6 +7,7 @@
 #include "tests/ui/QtTestApplication.h"
 
 #include <QComboBox>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,19 @@ TEST_F(HistoryViewTest, FollowsTheStoreAndSetsItsRetention) {
     history.retention()->setCurrentIndex(thirty);
     emit history.retention()->activated(thirty);
     EXPECT_EQ(store->retentionDays(), 30);
+}
+
+// A minimised window is not looked at: the list waits, and catches up when
+// the window is restored.
+TEST_F(HistoryViewTest, AMinimisedWindowCatchesUpWhenRestored) {
+    HistoryView& history = makeView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
+    store->setRetentionDays(std::nullopt);
+    history.setWindowState(Qt::WindowMinimized);
+    addLessons(2);
+    EXPECT_EQ(history.lessonList()->topLevelItemCount(), 0);
+    history.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(history.lessonList()->topLevelItemCount(), 2);
 }
 
 }  // namespace
