@@ -234,21 +234,6 @@ public:
         monitor->pump();
     }
 
-    // A 1 kHz tone peaking at `db` for a tenth of a second, then one publishing tick.
-    void hearTone(double db) {
-        settings->setWeighting(LevelWeighting::flat);
-        settings->setDetectionFilterMode(DetectionFilterMode::off);
-        settings->setMode(DetectorMode::peak);
-        settings->setAttackMs(0.01);
-        std::vector<float> samples(4800);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<float>(std::pow(10.0, db / 20) * std::sin(2 * M_PI * 1000 * double(i) / 48000));
-        float* channels[] = {samples.data()};
-        monitor->process(AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
-        clock.advance(1.0 / 30);
-        monitor->pump();
-    }
-
     // Closes a sheet the way the Escape key does and lets it go.
     void pressEscape(QDialog* dialog) {
         QPointer<QDialog> d(dialog);
@@ -431,7 +416,7 @@ TEST_F(ScopeViewTest, AMinimisedWindowCountsAsHidden) {
 }
 
 // What the status bar shows in each state of the monitor, at once, without
-// waiting for its clock.
+// waiting for its clock (the lines that need a level are in the table above).
 TEST_F(ScopeViewTest, TheStatusBarShowsEachStateOfTheMonitor) {
     const QString keys = PlatformTexts::advertisedShortcut();
     struct Case {
@@ -444,19 +429,6 @@ TEST_F(ScopeViewTest, TheStatusBarShowsEachStateOfTheMonitor) {
         {"paused", [](ScopeViewTest&) {}, "Paused  \u00B7  " + keys, false},
         {"listening to nothing", [](ScopeViewTest& t) { t.monitor->start(); },
          QStringLiteral("Listening, but this input has no signal"), true},
-        {"listening",
-         [](ScopeViewTest& t) {
-             t.monitor->start();
-             t.hearTone(-40);
-         },
-         QStringLiteral("Listening"), true},
-        {"sign showing",
-         [](ScopeViewTest& t) {
-             t.settings->setHoldOnMs(0);
-             t.monitor->start();
-             t.hearTone(-6);
-         },
-         QStringLiteral("Overlay showing"), true},
         {"microphone refused",
          [](ScopeViewTest& t) {
              t.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
