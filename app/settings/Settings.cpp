@@ -39,6 +39,15 @@ T read(const Source& preferences, const ValueSetting<T>& setting) {
     }
 }
 
+// A number kept inside its declared range: one stored outside it (by hand, or
+// by a version that allowed more) is brought inside once, here.
+template <typename Source>
+double readWithin(const Source& preferences, const ValueSetting<double>& setting) {
+    const double value = read(preferences, setting);
+    if (!std::isfinite(value)) return setting.fallback;
+    return setting.bounds ? setting.bounds->clamped(value) : value;
+}
+
 template <typename Source>
 std::optional<QString> read(const Source& preferences, const OptionalSetting<QString>& setting) {
     const std::optional<std::string> text = preferences.text(setting.key);
@@ -118,8 +127,8 @@ Settings::Settings(const QString& preferencesFile, SettingsLayers layers, QObjec
       holdOnMs_(read(preferences_, SettingsTable::holdOnMs)),
       holdOffMs_(read(preferences_, SettingsTable::holdOffMs)),
       detectionFilterMode_(read(preferences_, SettingsTable::detectionFilterMode)),
-      sidechainHighpassHz_(read(preferences_, SettingsTable::sidechainHighpassHz)),
-      sidechainLowpassHz_(read(preferences_, SettingsTable::sidechainLowpassHz)),
+      sidechainHighpassHz_(readWithin(preferences_, SettingsTable::sidechainHighpassHz)),
+      sidechainLowpassHz_(readWithin(preferences_, SettingsTable::sidechainLowpassHz)),
       sidechainSlope_(read(preferences_, SettingsTable::sidechainSlope)),
       inputDeviceUID_(read(preferences_, SettingsTable::inputDeviceUID)),
       inputChannel_(read(preferences_, SettingsTable::inputChannel)),

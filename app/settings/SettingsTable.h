@@ -26,6 +26,9 @@ enum class SettingKind {
 struct SettingBounds {
     double lower;
     double upper;
+
+    // Raised to the lower end, then lowered to the upper one.
+    constexpr double clamped(double value) const { return value < lower ? lower : value > upper ? upper : value; }
 };
 
 // A setting held by value: a number, whole number, flag or enumeration.
@@ -86,6 +89,11 @@ inline constexpr ValueSetting<DetectorMode> mode{"detector.mode", DetectorMode::
 inline constexpr ValueSetting<double> thresholdDb{"detector.thresholdDb",    -28,
                                                   SettingBounds{-100, 0},    &Settings::thresholdDb,
                                                   &Settings::setThresholdDb, &Settings::thresholdDbChanged};
+// The popover's threshold slider spans only the levels a room is set to in
+// practice, so a drag there is finer; Home and the transfer curve span the
+// whole range. A threshold set below it elsewhere stays where it was while
+// the popover is merely open: the slider then rests at its end.
+inline constexpr SettingBounds popoverThresholdDb{-60, 0};
 inline constexpr ValueSetting<double> attackMs{"detector.attackMs",    50,
                                                SettingBounds{1, 500},  &Settings::attackMs,
                                                &Settings::setAttackMs, &Settings::attackMsChanged};
@@ -99,9 +107,9 @@ inline constexpr ValueSetting<double> ratio{
     "detector.ratio", 4, SettingBounds{1, 20}, &Settings::ratio, &Settings::setRatio, &Settings::ratioChanged};
 inline constexpr ValueSetting<double> kneeDb{
     "detector.kneeDb", 6, SettingBounds{0, 24}, &Settings::kneeDb, &Settings::setKneeDb, &Settings::kneeDbChanged};
-inline constexpr ValueSetting<double> makeupGainDb{
-    "detector.makeupGainDb",       0, {}, &Settings::makeupGainDb, &Settings::setMakeupGainDb,
-    &Settings::makeupGainDbChanged};
+inline constexpr ValueSetting<double> makeupGainDb{"detector.makeupGainDb",    0,
+                                                   SettingBounds{0, 30},       &Settings::makeupGainDb,
+                                                   &Settings::setMakeupGainDb, &Settings::makeupGainDbChanged};
 inline constexpr ValueSetting<bool> autoMakeup{
     "detector.autoMakeup", false, {}, &Settings::autoMakeup, &Settings::setAutoMakeup, &Settings::autoMakeupChanged};
 inline constexpr ValueSetting<double> holdOnMs{"detector.holdOnMs",    800,
@@ -111,7 +119,10 @@ inline constexpr ValueSetting<double> holdOffMs{"detector.holdOffMs",    2500,
                                                 SettingBounds{0, 10000}, &Settings::holdOffMs,
                                                 &Settings::setHoldOffMs, &Settings::holdOffMsChanged};
 
-// Side-chain filter
+// Side-chain filter. The custom corners' ranges are the ones the detector's
+// band filter keeps them in: the sheet's posts, the Home sliders and typed
+// corners are held to them, and stored values outside are brought inside on
+// reading, so what is shown is what is heard.
 inline constexpr ValueSetting<DetectionFilterMode> detectionFilterMode{"sidechain.mode",
                                                                        DetectionFilterMode::off,
                                                                        {},

@@ -85,6 +85,8 @@ const auto shape = [](const Settings& s) { return show(s.auditionShape()); };
 const auto message = [](const Settings& s) { return show(s.overlayMessage()); };
 const auto inputDevice = [](const Settings& s) { return show(s.inputDeviceUID()); };
 const auto opacity = [](const Settings& s) { return show(s.overlayOpacity()); };
+const auto lowCut = [](const Settings& s) { return show(s.sidechainHighpassHz()); };
+const auto highCut = [](const Settings& s) { return show(s.sidechainLowpassHz()); };
 
 TEST_F(SettingsTest, ReadsOnlyValuesOfTheRightKindThatConvertExactly) {
     const std::vector<ReadCase> cases = {
@@ -105,6 +107,14 @@ TEST_F(SettingsTest, ReadsOnlyValuesOfTheRightKindThatConvertExactly) {
         {R"("detector.thresholdDb": 1e999, "overlay.opacity": 0.5)", opacity, "0.5"},
         {R"("detector.thresholdDb": 1e-999)", threshold, "0"},  // an underflow reads as the zero it parses to
         {R"("overlay.message": "NaN 1e999", "detector.thresholdDb": -30)", message, "NaN 1e999"},
+        // the band's corners come inside the range the detector uses, once, on reading
+        {R"("sidechain.highpassHz": 450)", lowCut, "450"},
+        {R"("sidechain.highpassHz": 15000)", lowCut, "2000"},
+        {R"("sidechain.highpassHz": 5)", lowCut, "20"},
+        {R"("sidechain.highpassHz": -Infinity)", lowCut, "300"},
+        {R"("sidechain.lowpassHz": 24)", highCut, "500"},
+        {R"("sidechain.lowpassHz": 20000)", highCut, "18000"},
+        {R"("sidechain.lowpassHz": 8000)", highCut, "8000"},
         // integers
         {R"("sidechain.slopeDbPerOctave": 24)", slope, "24"},
         {R"("sidechain.slopeDbPerOctave": 24.0)", slope, "24"},

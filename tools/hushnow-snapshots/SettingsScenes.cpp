@@ -191,6 +191,12 @@ void settingsScenes() {
         shootView("settings-general", scene, SettingsSection::general);
     }
     {
+        // Just after "Reset detector to defaults": Undo offered in place.
+        SettingsScene scene;
+        shootView("settings-general-undo-reset", scene, SettingsSection::general,
+                  [](SettingsView& view) { view.generalSection()->resetDetector(); });
+    }
+    {
         // The autostart folder cannot be made, and another program holds the shortcut.
         SettingsScene scene;
         QFile blocker(scene.folder.filePath("autostart"));

@@ -1,15 +1,16 @@
 #include "app/ui/controls/LiveRefresh.h"
 
-#include <QEvent>
+#include "app/ui/controls/ScreenPresence.h"
+
 #include <QWidget>
 
 namespace hushnow {
 
 LiveRefresh::LiveRefresh(QWidget* view, std::chrono::milliseconds fastPeriod, std::function<void()> tick)
-    : QObject(view), view_(view), fastPeriod_(fastPeriod), tick_(std::move(tick)) {
+    : QObject(view), presence_(new ScreenPresence(view)), fastPeriod_(fastPeriod), tick_(std::move(tick)) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &LiveRefresh::timerFired);
-    view_->installEventFilter(this);
+    connect(presence_, &ScreenPresence::changed, this, &LiveRefresh::reschedule);
     reschedule();
 }
 
@@ -19,7 +20,7 @@ void LiveRefresh::setLive(bool live) {
     reschedule();
 }
 
-bool LiveRefresh::isFast() const { return live_ && view_->isVisible(); }
+bool LiveRefresh::isFast() const { return live_ && presence_->isOnScreen(); }
 
 std::chrono::milliseconds LiveRefresh::period() const { return isFast() ? fastPeriod_ : idlePeriod; }
 
@@ -57,11 +58,6 @@ void LiveRefresh::timerFired() {
         timer_.start(period());
     }
     if (tick_) tick_();
-}
-
-bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) reschedule();
-    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace hushnow

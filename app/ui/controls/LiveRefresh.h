@@ -12,8 +12,11 @@ class QWidget;
 
 namespace hushnow {
 
+class ScreenPresence;
+
 // The clock of a live block: it calls `tick` at the fast period while the view
-// is shown and the owner says it is live (popover open, tab selected), and
+// is on screen (shown, its window not minimised) and the owner says it is
+// live (popover open, tab selected), and
 // otherwise once an hour, so a view nobody looks at costs nothing.
 //
 // A view that shows what a publisher publishes can follow its ticks instead
@@ -48,15 +51,12 @@ public:
     // Whether the refreshes now follow the publisher's ticks.
     bool isFollowingTicks() const { return paced_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void reschedule();
     void publisherTicked();
     void timerFired();
 
-    QWidget* view_;
+    ScreenPresence* presence_;
     std::chrono::milliseconds fastPeriod_;
     std::function<void()> tick_;
     QTimer timer_;

@@ -74,6 +74,14 @@ std::optional<double> parse(std::string_view text) {
 
 std::optional<double> parseWhole(std::string_view text) { return readCNumber(std::string(text)); }
 
+std::optional<double> parseDecimal(std::string_view text) {
+    // The C library takes hexadecimal after an optional sign and "0x".
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+    if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) return std::nullopt;
+    return parseWhole(text);
+}
+
 std::string plain(double value) {
     double rounded = std::round(value);  // halves away from zero
     if (std::fabs(rounded - value) < 0.05) {

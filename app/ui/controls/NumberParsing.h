@@ -18,6 +18,10 @@ std::optional<double> parse(std::string_view text);
 // trimming, no units, nothing left over; not-a-number gives no value.
 std::optional<double> parseWhole(std::string_view text);
 
+// parseWhole, but a decimal number only: a hexadecimal form ("0x46", which
+// the C library reads as 70) is no number here.
+std::optional<double> parseDecimal(std::string_view text);
+
 // The nearest integer ("-45", "1000") when the value is within 0.05 of it,
 // otherwise one decimal ("-45.3").
 std::string plain(double value);

@@ -28,6 +28,7 @@ public:
     void setFrame(std::optional<SpectrumFrame> frame);
     void setCombinedWeights(std::optional<std::vector<float>> weights);
     void setFilterResponse(FilterResponse response);
+    const FilterResponse& filterResponse() const { return response_; }
     void setCompact(bool compact);
     // Also paints what the parents show under the graph (the brush of the
     // nearest one that fills its background), so the graph is opaque and

@@ -6,6 +6,7 @@
 #include "app/history/LessonStore.h"
 #include "app/history/WeekSummary.h"
 #include "app/settings/Settings.h"
+#include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/history/LessonChart.h"
 #include "app/ui/style/Theme.h"
 

@@ -8,7 +8,9 @@
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/SettingSlider.h"
 #include "app/ui/controls/TextLabel.h"
+#include "app/ui/controls/ValueFormats.h"
 #include "app/ui/home/RoomMarker.h"
 #include "app/ui/home/ScopeColumnPieces.h"
 #include "app/ui/sheets/BallisticsPreview.h"
@@ -19,41 +21,6 @@
 namespace hushnow {
 
 using namespace ScopeColumnPieces;
-
-namespace {
-
-struct RowSpec {
-    const char* label;
-    double lower;
-    double upper;
-    double (*get)(const Settings&);
-    void (*set)(Settings&, double);
-    const char* help;
-};
-
-const RowSpec rowSpecs[] = {
-    {"Attack", 1, 500, [](const Settings& s) { return s.attackMs(); }, [](Settings& s, double v) { s.setAttackMs(v); },
-     "How fast the envelope is allowed to rise. Formally the time to cover about 63 percent of the distance to a new "
-     "level. Short attack catches a single shout."},
-    {"Release", 50, 3000, [](const Settings& s) { return s.releaseMs(); },
-     [](Settings& s, double v) { s.setReleaseMs(v); },
-     "How fast the envelope falls back afterwards. Too fast and the meter chatters on every pause; too slow and it "
-     "stays pinned after the room settles."},
-    {"RMS window", 50, 1000, [](const Settings& s) { return s.rmsWindowMs(); },
-     [](Settings& s, double v) { s.setRmsWindowMs(v); },
-     "How long the energy is averaged over before the ballistics see it. A third time constant, in series with "
-     "attack and release, which is why RMS reacts more slowly than peak."},
-    {"Show after", 0, 5000, [](const Settings& s) { return s.holdOnMs(); },
-     [](Settings& s, double v) { s.setHoldOnMs(v); },
-     "An on-delay. The room must stay over the threshold this long before the overlay appears, so one shout does "
-     "not trigger it."},
-    {"Hide after", 0, 10000, [](const Settings& s) { return s.holdOffMs(); },
-     [](Settings& s, double v) { s.setHoldOffMs(v); },
-     "Hold, the same parameter a noise gate has. The overlay stays up this long after the room drops back under, so "
-     "it does not flicker during a pause."},
-};
-
-}  // namespace
 
 EnvelopeColumn::EnvelopeColumn(Settings& settings, AudioMonitor& monitor, InfoHint* hint, QWidget* parent)
     : QWidget(parent),
@@ -84,33 +51,41 @@ EnvelopeColumn::EnvelopeColumn(Settings& settings, AudioMonitor& monitor, InfoHi
                                                                                 "the room.")));
     modes_->setAccessibleName(QStringLiteral("Detector"));
     column->addWidget(modes_);
-    for (const RowSpec& spec : rowSpecs) {
-        if (&spec == &rowSpecs[3])  // the hold delays have their own heading
-            column->addWidget(sectionLabel(QStringLiteral("Hold"),
-                                           QStringLiteral("Delays before the overlay appears and before it clears.")));
-        const QString label = QString::fromUtf8(spec.label);
-        LabelledSlider* row = millisecondSlider(label, spec.lower, spec.upper);
-        const auto set = spec.set;
-        connect(row, &LabelledSlider::valueEdited, this, [this, set](double v) { set(settings_, v); });
-        column->addWidget(info(row, hint, label, QString::fromUtf8(spec.help)));
+    const auto addRow = [&](const ValueSetting<double>& setting, const QString& label, const QString& help) {
+        auto* row = new SettingSlider(settings_, setting, label, ValueFormats::milliseconds);
+        row->setRowLayout({.labelWidth = 80, .valueWidth = 62, .spacing = 8});
+        column->addWidget(info(row, hint, label, help));
         rows_.push_back(row);
-    }
+    };
+    addRow(SettingsTable::attackMs, QStringLiteral("Attack"),
+           QStringLiteral("How fast the envelope is allowed to rise. Formally the time to cover about 63 percent of "
+                          "the distance to a new level. Short attack catches a single shout."));
+    addRow(SettingsTable::releaseMs, QStringLiteral("Release"),
+           QStringLiteral("How fast the envelope falls back afterwards. Too fast and the meter chatters on every "
+                          "pause; too slow and it stays pinned after the room settles."));
+    addRow(SettingsTable::rmsWindowMs, QStringLiteral("RMS window"),
+           QStringLiteral("How long the energy is averaged over before the ballistics see it. A third time constant, "
+                          "in series with attack and release, which is why RMS reacts more slowly than peak."));
+    column->addWidget(sectionLabel(QStringLiteral("Hold"),
+                                   QStringLiteral("Delays before the overlay appears and before it clears.")));
+    addRow(SettingsTable::holdOnMs, QStringLiteral("Show after"),
+           QStringLiteral("An on-delay. The room must stay over the threshold this long before the overlay appears, "
+                          "so one shout does not trigger it."));
+    addRow(SettingsTable::holdOffMs, QStringLiteral("Hide after"),
+           QStringLiteral("Hold, the same parameter a noise gate has. The overlay stays up this long after the room "
+                          "drops back under, so it does not flicker during a pause."));
     column->addStretch(1);
 
     connect(modes_, &SegmentedPicker::activated, this, [this](int index) {
         if (const auto mode = segmentValue<DetectorMode>(index)) settings_.setMode(*mode);
     });
+    // The rows follow their settings themselves; the preview follows them all.
     for (auto changed : {&Settings::attackMsChanged, &Settings::releaseMsChanged, &Settings::rmsWindowMsChanged,
                          &Settings::holdOnMsChanged, &Settings::holdOffMsChanged, &Settings::thresholdDbChanged})
         connect(&settings_, changed, this, &EnvelopeColumn::showSettings);
     connect(&settings_, &Settings::modeChanged, this, &EnvelopeColumn::showSettings);
     connect(&settings_, &Settings::showSignChanged, this, &EnvelopeColumn::showSettings);
     SchoolLock::apply(modes_, settings_, SettingsTable::mode.key);
-    SchoolLock::apply(rows_[0], settings_, SettingsTable::attackMs.key);
-    SchoolLock::apply(rows_[1], settings_, SettingsTable::releaseMs.key);
-    SchoolLock::apply(rows_[2], settings_, SettingsTable::rmsWindowMs.key);
-    SchoolLock::apply(rows_[3], settings_, SettingsTable::holdOnMs.key);
-    SchoolLock::apply(rows_[4], settings_, SettingsTable::holdOffMs.key);
     showSettings();
 }
 
@@ -127,7 +102,6 @@ QString EnvelopeColumn::summaryText() const { return summary_->text(); }
 void EnvelopeColumn::showSettings() {
     const DetectorMode mode = settings_.mode();
     modes_->setCurrentIndex(segmentIndex(mode));
-    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setValue(rowSpecs[i].get(settings_));
     row(Row::rmsWindow)->setVisible(mode == DetectorMode::rms);
     preview_->setInputs(BallisticsPreview::inputsFrom(settings_), actionNoun(settings_.showSign()));
     summary_->setText(preview_->summary());

@@ -29,6 +29,8 @@ std::optional<double> RoomMarker::markerY(double envelopeDb, double height) {
     return height * (1 - (std::min(envelopeDb, 0.0) - floorDb) / -floorDb);
 }
 
+QColor RoomMarker::ink(const QPalette& palette) { return Theme::color(ThemeColor::primary, palette); }
+
 void RoomMarker::setEnvelopeDb(double envelopeDb) {
     // Repaint only when the line moves by a pixel or comes and goes.
     const auto before = markerY(envelopeDb_, height());
@@ -52,10 +54,12 @@ void RoomMarker::paintEvent(QPaintEvent*) {
     if (!y) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Theme::dashedPen(QColor(255, 255, 255, 89), 1, 2, 4));
+    // The text's own ink, softened: it stands out from the card in light and dark alike.
+    const QColor text = ink(palette());
+    p.setPen(Theme::dashedPen(Theme::withOpacity(text, lineOpacity), 1, 2, 4));
     p.drawLine(QPointF(0, *y), QPointF(width(), *y));
     p.setFont(Theme::systemFont(8));
-    p.setPen(QColor(255, 255, 255, 128));
+    p.setPen(Theme::withOpacity(text, labelOpacity));
     label_.draw(p, QRectF(0, *y - labelAboveLine, 60, 12), QStringLiteral("room now"));
 }
 

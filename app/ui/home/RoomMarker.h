@@ -2,6 +2,8 @@
 
 #include "app/ui/graphs/KeptLabels.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QWidget>
 
 #include <optional>
@@ -14,7 +16,14 @@ namespace hushnow {
 class RoomMarker : public QWidget {
     Q_OBJECT
 public:
+    // The line's and the label's share of the palette's text colour.
+    static constexpr double lineOpacity = 0.55;
+    static constexpr double labelOpacity = 0.75;
+
     explicit RoomMarker(QWidget* parent = nullptr);
+
+    // The colour the marker is drawn in: the palette's text colour.
+    static QColor ink(const QPalette& palette);
 
     // Where the line sits in an area `height` tall, or none in silence (-119 dB and below).
     static std::optional<double> markerY(double envelopeDb, double height);

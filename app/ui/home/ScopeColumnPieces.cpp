@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/Divider.h"
 #include "app/ui/controls/LinkButton.h"
+#include "app/ui/controls/SettingSlider.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
 
@@ -44,6 +45,13 @@ QWidget* sectionLabel(const QString& title, const QString& detail) {
 
 LabelledSlider* labelledSlider(const QString& label, double lower, double upper, EditableValue::Format format) {
     auto* slider = new LabelledSlider(label, lower, upper, std::move(format));
+    slider->setRowLayout({.labelWidth = 80, .valueWidth = 62, .spacing = 8});
+    return slider;
+}
+
+LabelledSlider* settingSlider(Settings& settings, const ValueSetting<double>& setting, const QString& label,
+                              EditableValue::Format format, SliderScale scale) {
+    auto* slider = new SettingSlider(settings, setting, label, std::move(format), scale);
     slider->setRowLayout({.labelWidth = 80, .valueWidth = 62, .spacing = 8});
     return slider;
 }

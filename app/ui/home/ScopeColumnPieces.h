@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/EditableValue.h"
 #include "app/ui/controls/LabelledSlider.h"
+#include "app/settings/SettingsTable.h"
 
 #include <QString>
 #include <QWidget>
@@ -10,6 +11,7 @@ namespace hushnow {
 
 class InfoHint;
 class LinkButton;
+class Settings;
 
 // The pieces the scope view's three columns are built from.
 namespace ScopeColumnPieces {
@@ -20,6 +22,9 @@ QWidget* caption(const QString& title, LinkButton*& link);
 QWidget* sectionLabel(const QString& title, const QString& detail = {});
 // Label 80 wide, slider, editable value 62 wide.
 LabelledSlider* labelledSlider(const QString& label, double lower, double upper, EditableValue::Format format);
+// The same, bound to a number setting and over its declared range.
+LabelledSlider* settingSlider(Settings& settings, const ValueSetting<double>& setting, const QString& label,
+                              EditableValue::Format format, SliderScale scale = SliderScale::linear);
 // The same with the value in whole milliseconds.
 LabelledSlider* millisecondSlider(const QString& label, double lower, double upper);
 // Label 60 wide, a slider on a logarithmic scale, the value in Hz or kHz.

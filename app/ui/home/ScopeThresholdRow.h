@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings/SettingsTable.h"
+
 #include <QWidget>
 
 namespace hushnow {
@@ -17,8 +19,8 @@ class Settings;
 class ScopeThresholdRow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double lowerDb = -100;
-    static constexpr double upperDb = 0;
+    static constexpr double lowerDb = SettingsTable::thresholdDb.bounds->lower;
+    static constexpr double upperDb = SettingsTable::thresholdDb.bounds->upper;
     static constexpr double roomMarginDb = 4;
 
     ScopeThresholdRow(Settings& settings, AudioMonitor& monitor, InfoHint* hint, QWidget* parent = nullptr);

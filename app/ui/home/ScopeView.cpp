@@ -7,6 +7,7 @@
 #include "app/ui/controls/InfoHint.h"
 #include "app/ui/controls/InfoStrip.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/home/EnvelopeColumn.h"
 #include "app/ui/home/LevelOverTimeBlock.h"
@@ -94,6 +95,14 @@ ScopeView::ScopeView(Settings& settings, AudioMonitor& monitor, AppNavigation& n
     });
     setLive(isLive());
     connect(&navigation_, &AppNavigation::selectedTabChanged, this, [this] { setLive(isLive()); });
+    // The spectrum is analysed for the view only while it can be seen: a
+    // minimised window gives it back as a hidden one does.
+    connect(new ScreenPresence(this), &ScreenPresence::changed, this, [this](bool onScreen) {
+        if (onScreen)
+            claim_.claim();
+        else
+            claim_.release();
+    });
     applyGraphHeights();
 }
 
@@ -147,16 +156,6 @@ void ScopeView::applyGraphHeights() {
 bool ScopeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == body_->viewport() && event->type() == QEvent::Resize) applyGraphHeights();
     return QWidget::eventFilter(watched, event);
-}
-
-void ScopeView::showEvent(QShowEvent* event) {
-    claim_.claim();
-    QWidget::showEvent(event);
-}
-
-void ScopeView::hideEvent(QHideEvent* event) {
-    claim_.release();
-    QWidget::hideEvent(event);
 }
 
 QDialog* ScopeView::sheet(Sheet which) const { return sheets_[static_cast<int>(which)].data(); }

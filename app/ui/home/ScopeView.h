@@ -75,8 +75,6 @@ public:
     const LiveRefresh* cpuRefresh() const { return cpuRefresh_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

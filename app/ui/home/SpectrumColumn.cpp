@@ -33,8 +33,10 @@ SpectrumColumn::SpectrumColumn(Settings& settings, AudioMonitor& monitor, InfoHi
       picker_(new SegmentedPicker(segmentTitles<DetectionFilterMode>())),
       profiles_(new QWidget),
       profileFlow_(new FlowRow(10, profiles_)),
-      lowCut_(frequencySlider(QStringLiteral("Low cut"), 20, 2000)),
-      highCut_(frequencySlider(QStringLiteral("High cut"), 500, 18000)),
+      lowCut_(frequencySlider(QStringLiteral("Low cut"), SidechainCorners::lowCutRange.lower,
+                              SidechainCorners::lowCutRange.upper)),
+      highCut_(frequencySlider(QStringLiteral("High cut"), SidechainCorners::highCutRange.lower,
+                               SidechainCorners::highCutRange.upper)),
       description_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)) {
     setMinimumWidth(300);
     auto* column = new QVBoxLayout(this);
@@ -71,7 +73,8 @@ SpectrumColumn::SpectrumColumn(Settings& settings, AudioMonitor& monitor, InfoHi
     connect(picker_, &SegmentedPicker::activated, this, [this](int index) {
         if (const auto mode = segmentValue<DetectionFilterMode>(index)) settings_.setDetectionFilterMode(*mode);
     });
-    // The two corners keep the sheet's spacing, so the band never closes up or turns inside out.
+    // The two corners keep the sheet's rules (the detector's ranges and the spacing), so the band never closes
+    // up or turns inside out, and a typed corner ("1.2k") is held as a dragged one is.
     connect(lowCut_, &LabelledSlider::valueEdited, this, [this](double hz) {
         settings_.setSidechainHighpassHz(SidechainCorners::lowCut(hz, settings_.sidechainLowpassHz()));
         showSettings();

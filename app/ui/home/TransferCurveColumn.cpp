@@ -26,14 +26,15 @@ TransferCurveColumn::TransferCurveColumn(Settings& settings, AudioMonitor& monit
       monitor_(monitor),
       curve_(new TransferCurveView),
       legend_(new TextLabel({}, TextStyle::caption, ThemeColor::tertiary)),
-      ratio_(
-          labelledSlider(QStringLiteral("Ratio"), 1, 20, [](double v) { return ValueFormats::printf("%.1f :1", v); })),
-      knee_(labelledSlider(QStringLiteral("Knee"), 0, 24, [](double v) { return ValueFormats::printf("%.0f dB", v); })),
+      ratio_(settingSlider(settings, SettingsTable::ratio, QStringLiteral("Ratio"),
+                           [](double v) { return ValueFormats::printf("%.1f :1", v); })),
+      knee_(settingSlider(settings, SettingsTable::kneeDb, QStringLiteral("Knee"),
+                          [](double v) { return ValueFormats::printf("%.0f dB", v); })),
       autoMakeup_(new CheckBoxRow(QStringLiteral("Auto make-up"), TextStyle::caption)),
       makeup_(new QStackedWidget),
       automaticValue_(new TextLabel({}, TextStyle::caption2, ThemeColor::secondary)),
-      makeupSlider_(labelledSlider(QStringLiteral("Make-up"), 0, 30,
-                                   [](double v) { return ValueFormats::printf("%.1f dB", v); })) {
+      makeupSlider_(settingSlider(settings, SettingsTable::makeupGainDb, QStringLiteral("Make-up"),
+                                  [](double v) { return ValueFormats::printf("%.1f dB", v); })) {
     setMinimumWidth(190);
     setMaximumWidth(250);
     auto* column = new QVBoxLayout(this);
@@ -86,9 +87,6 @@ TransferCurveColumn::TransferCurveColumn(Settings& settings, AudioMonitor& monit
     column->addLayout(makeupBox);
     column->addStretch(1);
 
-    connect(ratio_, &LabelledSlider::valueEdited, &settings_, &Settings::setRatio);
-    connect(knee_, &LabelledSlider::valueEdited, &settings_, &Settings::setKneeDb);
-    connect(makeupSlider_, &LabelledSlider::valueEdited, &settings_, &Settings::setMakeupGainDb);
     connect(autoMakeup_, &CheckBoxRow::clicked, &settings_, &Settings::setAutoMakeup);
     SchoolLock::apply(ratio_, settings_, SettingsTable::ratio.key);
     SchoolLock::apply(knee_, settings_, SettingsTable::kneeDb.key);
@@ -123,12 +121,9 @@ void TransferCurveColumn::showSettings() {
     legend_->setText(makeup > TransferCurveView::makeupVisibleDb
                          ? QStringLiteral("blue is compressed  \u00B7  orange adds make-up gain")
                          : QStringLiteral("dot is the room  \u00B7  dashed is no compression"));
-    ratio_->setValue(settings_.ratio());
-    knee_->setValue(settings_.kneeDb());
     autoMakeup_->setChecked(settings_.autoMakeup());
     makeup_->setCurrentIndex(settings_.autoMakeup() ? 0 : 1);
     automaticValue_->setText(ValueFormats::printf("%.1f dB", settings_.automaticMakeupDb()));
-    makeupSlider_->setValue(settings_.makeupGainDb());
 }
 
 }  // namespace hushnow

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -18,15 +17,6 @@ class BallisticsBlock : public QWidget {
 public:
     enum class Row { attack, release, rmsWindow, showAfter, hideAfter };
 
-    struct RowSpec {
-        Row row;
-        const char* label;
-        double lower;
-        double upper;
-        const char* tooltip;
-    };
-    static const std::vector<RowSpec>& rows();
-
     explicit BallisticsBlock(Settings& settings, QWidget* parent = nullptr);
 
     LabelledSlider* slider(Row row) const;
@@ -34,12 +24,10 @@ public:
     bool isRowShown(Row row) const;
 
 private:
-    double value(Row row) const;
-    void setValue(Row row, double value);
-    void showValues();
+    void showMode();
 
     Settings& settings_;
-    std::vector<LabelledSlider*> sliders_;  // in rows() order
+    std::vector<LabelledSlider*> sliders_;  // in Row order
 };
 
 }  // namespace hushnow

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings/SettingsTable.h"
+
 #include <QWidget>
 
 namespace hushnow {
@@ -10,13 +12,15 @@ class LinkButton;
 class Settings;
 class TextLabel;
 
-// The threshold: its value, a slider over -60 ... 0 dB, and a shortcut that
-// puts it a little above the room as it sounds now.
+// The threshold: its value, a slider over the popover's narrower range
+// (-60 ... 0 dB, see SettingsTable::popoverThresholdDb), and a shortcut that
+// puts it a little above the room as it sounds now. Showing a threshold set
+// lower elsewhere leaves it alone: the knob rests at the end until moved.
 class ThresholdBlock : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double lowerDb = -60;
-    static constexpr double upperDb = 0;
+    static constexpr double lowerDb = SettingsTable::popoverThresholdDb.lower;
+    static constexpr double upperDb = SettingsTable::popoverThresholdDb.upper;
     // How far above the current room "Set to current room" puts the threshold.
     static constexpr double roomMarginDb = 4;
 

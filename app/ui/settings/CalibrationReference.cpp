@@ -7,7 +7,7 @@
 namespace hushnow {
 
 CalibrationReference CalibrationReference::read(std::string_view text) {
-    const std::optional<double> number = NumberParsing::parseWhole(text);
+    const std::optional<double> number = NumberParsing::parseDecimal(text);
     if (!number) return {};
     if (!std::isfinite(*number) || *number < lowestDb || *number > highestDb)
         return {std::nullopt,

@@ -8,7 +8,8 @@
 namespace hushnow {
 
 // The figure typed into the calibration field, read strictly: the whole text
-// must be a number (no blanks around it, no unit after it), and only a finite
+// must be a decimal number (no blanks around it, no unit after it, no
+// hexadecimal such as "0x46"), and only a finite
 // level a sound level meter can read is taken, so a slip such as "1e400"
 // never becomes an offset of infinity.
 struct CalibrationReference {

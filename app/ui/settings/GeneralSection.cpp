@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -75,7 +76,10 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
       history_(new ToggleRow(QStringLiteral("Keep a lesson history"),
                              QStringLiteral("Each lesson's levels and signs, on this computer only, for the History "
                                             "tab. No audio."))),
-      retention_(new QComboBox) {
+      retention_(new QComboBox),
+      undoStrip_(new QWidget),
+      undo_(new BorderedButton(QStringLiteral("Undo"))),
+      undoTimer_(new QTimer(this)) {
     confirm_ = [this](const QString& title, const QString& text) {
         return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
@@ -127,12 +131,23 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     resetColumn->setContentsMargins(0, 0, 0, 0);
     resetColumn->setSpacing(6);
     resetColumn->addWidget(reset_, 0, Qt::AlignLeft);
+    auto* undoRow = new QHBoxLayout(undoStrip_);
+    undoRow->setContentsMargins(0, 0, 0, 0);
+    undoRow->setSpacing(10);
+    undoRow->addWidget(wrapping(new TextLabel(resetDoneText, TextStyle::caption)), 1);
+    undoRow->addWidget(undo_);
+    undoStrip_->hide();
+    resetColumn->addWidget(undoStrip_);
     resetColumn->addWidget(wrapping(new TextLabel(audioNote(), TextStyle::caption, ThemeColor::secondary)));
     reset->addRow(resetBlock);
     column->addWidget(reset);
 
     connect(login_, &ToggleRow::toggled, this, &GeneralSection::switchLogin);
-    connect(reset_, &BorderedButton::clicked, &settings_, &Settings::resetDetectorDefaults);
+    connect(reset_, &BorderedButton::clicked, this, &GeneralSection::resetDetector);
+    connect(undo_, &BorderedButton::clicked, this, &GeneralSection::undoReset);
+    undoTimer_->setSingleShot(true);
+    undoTimer_->setInterval(undoPeriod);
+    connect(undoTimer_, &QTimer::timeout, this, &GeneralSection::forgetReset);
     connect(history_, &ToggleRow::toggled, this, &GeneralSection::switchHistory);
     connect(retention_, &QComboBox::activated, this,
             [this](int index) { chooseRetention(retention_->itemData(index).toInt()); });
@@ -143,6 +158,30 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     connect(&settings_, &Settings::hotKeyRegisteredChanged, this, &GeneralSection::refresh);
     connect(&NotificationCenter::shared(), &NotificationCenter::shortcutReachChanged, this, &GeneralSection::refresh);
     refresh();
+}
+
+const QString GeneralSection::resetDoneText =
+    QStringLiteral("The detector is back to its defaults. Undo puts your tuning back.");
+
+void GeneralSection::resetDetector() {
+    // A reset that finds the defaults already there (a second click) replaces
+    // nothing: Undo still puts back the tuning from before the first.
+    const DetectorTuning current = DetectorTuning::of(settings_);
+    if (!replaced_ || current != DetectorTuning::defaults()) replaced_ = current;
+    settings_.resetDetectorDefaults();
+    undoStrip_->show();
+    undoTimer_->start();
+}
+
+void GeneralSection::undoReset() {
+    if (replaced_) replaced_->applyTo(settings_);
+    forgetReset();
+}
+
+void GeneralSection::forgetReset() {
+    undoTimer_->stop();
+    replaced_.reset();
+    undoStrip_->hide();
 }
 
 QString GeneralSection::shortcutNote(ShortcutReach reach) {

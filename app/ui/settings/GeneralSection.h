@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/platform/PlatformTexts.h"
+#include "app/ui/settings/DetectorTuning.h"
 
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class QComboBox;
+class QTimer;
 
 namespace hushnow {
 
@@ -19,7 +22,8 @@ class ToggleRow;
 
 // Starting at login (with the desktop's own status and the last error), the
 // global shortcut and whether it could be taken, whether a lesson history is
-// kept and for how long, and the detector's reset.
+// kept and for how long, and the detector's reset, which offers Undo in place
+// for a while and keeps the tuning it replaced until then.
 class GeneralSection : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,9 @@ public:
     // application could not register reaches nowhere.
     static ShortcutReach shortcutReach(bool registered);
     static QString audioNote();
+    // How long Undo is offered after a reset.
+    static constexpr std::chrono::seconds undoPeriod{30};
+    static const QString resetDoneText;
 
     ToggleRow* launchAtLogin() const { return login_; }
     TextLabel* loginStatus() const { return loginStatus_; }
@@ -56,6 +63,16 @@ public:
     BorderedButton* resetButton() const { return reset_; }
     ToggleRow* keepHistory() const { return history_; }
     QComboBox* retention() const { return retention_; }
+    QWidget* undoStrip() const { return undoStrip_; }
+    BorderedButton* undoButton() const { return undo_; }
+    bool isOfferingUndo() const { return replaced_.has_value(); }
+
+    // Puts the detector's tuning back to its defaults, keeping what it replaced.
+    void resetDetector();
+    // Puts back what the last reset replaced.
+    void undoReset();
+    // Ends the offer (when its time is up): the replaced tuning is let go.
+    void forgetReset();
 
     // The login item's state as the desktop now reports it.
     void refresh();
@@ -78,6 +95,10 @@ private:
     QComboBox* retention_;
     KeptLessons kept_;
     Confirm confirm_;
+    QWidget* undoStrip_;
+    BorderedButton* undo_;
+    QTimer* undoTimer_;
+    std::optional<DetectorTuning> replaced_;
 };
 
 }  // namespace hushnow

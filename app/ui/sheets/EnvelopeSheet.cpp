@@ -7,6 +7,7 @@
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/SegmentedPicker.h"
+#include "app/ui/controls/SettingSlider.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ValueFormats.h"
 #include "app/ui/sheets/BallisticsPreview.h"
@@ -15,31 +16,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace hushnow {
-
-namespace {
-
-struct RowSpec {
-    const char* title;
-    double lower;
-    double upper;
-    double (*get)(const Settings&);
-    void (*set)(Settings&, double);
-};
-
-const RowSpec rowSpecs[] = {
-    {"Attack", 1, 500, [](const Settings& s) { return s.attackMs(); }, [](Settings& s, double v) { s.setAttackMs(v); }},
-    {"Release", 50, 3000, [](const Settings& s) { return s.releaseMs(); },
-     [](Settings& s, double v) { s.setReleaseMs(v); }},
-    {"RMS window", 50, 1000, [](const Settings& s) { return s.rmsWindowMs(); },
-     [](Settings& s, double v) { s.setRmsWindowMs(v); }},
-    {"Show after", 0, 5000, [](const Settings& s) { return s.holdOnMs(); },
-     [](Settings& s, double v) { s.setHoldOnMs(v); }},
-    {"Hide after", 0, 10000, [](const Settings& s) { return s.holdOffMs(); },
-     [](Settings& s, double v) { s.setHoldOffMs(v); }},
-};
-
-}  // namespace
 
 EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
     : QDialog(parent),
@@ -73,13 +52,12 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
     detector->addWidget(blurb_);
     stack->addLayout(detector);
 
-    for (const RowSpec& spec : rowSpecs) {
-        auto* row =
-            new LabelledSlider(QString::fromUtf8(spec.title), spec.lower, spec.upper, ValueFormats::milliseconds);
+    for (const auto& [setting, title] :
+         {std::pair{&SettingsTable::attackMs, "Attack"}, std::pair{&SettingsTable::releaseMs, "Release"},
+          std::pair{&SettingsTable::rmsWindowMs, "RMS window"}, std::pair{&SettingsTable::holdOnMs, "Show after"},
+          std::pair{&SettingsTable::holdOffMs, "Hide after"}}) {
+        auto* row = new SettingSlider(settings_, *setting, QString::fromUtf8(title), ValueFormats::milliseconds);
         row->setRowLayout({.labelWidth = 90, .valueWidth = 70, .spacing = 8});
-        row->slider()->setAccessibleName(QString::fromUtf8(spec.title));
-        const auto set = spec.set;
-        connect(row, &LabelledSlider::valueEdited, this, [this, set](double v) { set(settings_, v); });
         stack->addWidget(row);
         rows_.push_back(row);
     }
@@ -103,11 +81,6 @@ EnvelopeSheet::EnvelopeSheet(Settings& settings, QWidget* parent)
         connect(&settings_, changed, this, &EnvelopeSheet::showSettings);
     connect(&settings_, &Settings::modeChanged, this, &EnvelopeSheet::showSettings);
     SchoolLock::apply(modes_, settings_, SettingsTable::mode.key);
-    SchoolLock::apply(rows_[0], settings_, SettingsTable::attackMs.key);
-    SchoolLock::apply(rows_[1], settings_, SettingsTable::releaseMs.key);
-    SchoolLock::apply(rows_[2], settings_, SettingsTable::rmsWindowMs.key);
-    SchoolLock::apply(rows_[3], settings_, SettingsTable::holdOnMs.key);
-    SchoolLock::apply(rows_[4], settings_, SettingsTable::holdOffMs.key);
     showSettings();
 }
 
@@ -117,7 +90,6 @@ void EnvelopeSheet::showSettings() {
     const DetectorMode mode = settings_.mode();
     modes_->setCurrentIndex(segmentIndex(mode));
     blurb_->setText(ValueFormats::text(blurb(mode)));
-    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setValue(rowSpecs[i].get(settings_));
     row(Row::rmsWindow)->setVisible(mode == DetectorMode::rms);
     preview_->setInputs(BallisticsPreview::inputsFrom(settings_), QStringLiteral("The sign"));
     verdict_->setText(preview_->summary());

@@ -24,11 +24,11 @@ double SidechainCorners::frequencyAt(double x, double width, double minHz, doubl
 }
 
 double SidechainCorners::lowCut(double hz, double highCutHz) {
-    return std::min(std::max(hz, lowestHz), highCutHz / spacing);
+    return lowCutRange.clamped(std::min(hz, highCutHz / spacing));
 }
 
 double SidechainCorners::highCut(double hz, double lowCutHz) {
-    return std::min(std::max(hz, lowCutHz * spacing), highestHz);
+    return highCutRange.clamped(std::max(hz, lowCutHz * spacing));
 }
 
 int SidechainCorners::sectionsPerSide(int slopeDbPerOctave) { return std::clamp(slopeDbPerOctave / 12, 1, 4); }

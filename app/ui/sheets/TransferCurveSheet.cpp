@@ -3,7 +3,7 @@
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsTable.h"
 #include "app/ui/controls/Divider.h"
-#include "app/ui/controls/LabelledSlider.h"
+#include "app/ui/controls/SettingSlider.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
@@ -46,12 +46,12 @@ TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelo
       settings_(settings),
       envelopeDb_(std::move(envelopeDb)),
       curve_(new TransferCurveView),
-      threshold_(new LabelledSlider(QStringLiteral("Threshold"), -100, 0,
-                                    [](double v) { return ValueFormats::printf("%.1f dBFS", v); })),
-      ratio_(new LabelledSlider(QStringLiteral("Ratio"), 1, 20,
-                                [](double v) { return ValueFormats::printf("%.1f :1", v); })),
-      knee_(new LabelledSlider(QStringLiteral("Knee"), 0, 24,
-                               [](double v) { return ValueFormats::printf("%.0f dB", v); })),
+      threshold_(new SettingSlider(settings, SettingsTable::thresholdDb, QStringLiteral("Threshold"),
+                                   [](double v) { return ValueFormats::printf("%.1f dBFS", v); })),
+      ratio_(new SettingSlider(settings, SettingsTable::ratio, QStringLiteral("Ratio"),
+                               [](double v) { return ValueFormats::printf("%.1f :1", v); })),
+      knee_(new SettingSlider(settings, SettingsTable::kneeDb, QStringLiteral("Knee"),
+                              [](double v) { return ValueFormats::printf("%.0f dB", v); })),
       explanation_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)) {
     setModal(true);
     setWindowTitle(QStringLiteral("Transfer curve"));
@@ -82,12 +82,6 @@ TransferCurveSheet::TransferCurveSheet(Settings& settings, EnvelopeReader envelo
         row->setRowLayout({.labelWidth = 70, .valueWidth = 70, .spacing = 8});
         stack->addWidget(row);
     }
-    connect(threshold_, &LabelledSlider::valueEdited, &settings_, &Settings::setThresholdDb);
-    connect(ratio_, &LabelledSlider::valueEdited, &settings_, &Settings::setRatio);
-    connect(knee_, &LabelledSlider::valueEdited, &settings_, &Settings::setKneeDb);
-    SchoolLock::apply(threshold_, settings_, SettingsTable::thresholdDb.key);
-    SchoolLock::apply(ratio_, settings_, SettingsTable::ratio.key);
-    SchoolLock::apply(knee_, settings_, SettingsTable::kneeDb.key);
     for (auto signal : {&Settings::thresholdDbChanged, &Settings::ratioChanged, &Settings::kneeDbChanged})
         connect(&settings_, signal, this, &TransferCurveSheet::showSettings);
 
@@ -124,9 +118,6 @@ QString TransferCurveSheet::explanation(double ratio, double kneeDb) {
 }
 
 void TransferCurveSheet::showSettings() {
-    threshold_->setValue(settings_.thresholdDb());
-    ratio_->setValue(settings_.ratio());
-    knee_->setValue(settings_.kneeDb());
     explanation_->setText(explanation(settings_.ratio(), settings_.kneeDb()));
     // The window sizes itself from its minimum, which a wrapping label does not
     // raise by itself; the sheet's width is fixed, so its lines are known.

@@ -1,5 +1,6 @@
 #include "app/ui/train/ProfileRow.h"
 
+#include "app/ui/controls/FocusedButton.h"
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/Divider.h"
 #include "app/ui/controls/TextLabel.h"
@@ -226,8 +227,10 @@ void ProfileRow::paintEvent(QPaintEvent*) {
 }
 
 void ProfileRow::keyPressEvent(QKeyEvent* event) {
-    // Return in the rename field renames; it must not also start a recording.
+    // Return presses the row's focused button; in the rename field it renames
+    // and must not also start a recording.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        FocusedButton::click(this);
         event->accept();
         return;
     }

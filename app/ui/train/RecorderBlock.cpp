@@ -119,8 +119,13 @@ QString RecorderBlock::withoutBlanks(const QString& typed) {
 }
 
 QString RecorderBlock::notListeningText() {
-    return QStringLiteral("Start listening first (the switch in the tray's panel, or %1). Training needs live audio.")
-        .arg(PlatformTexts::shortcut());
+    // Home's switch is always there; the shortcut is named only where it works
+    // from any program, as Home's status line names it.
+    const QString shortcut = PlatformTexts::advertisedShortcut();
+    if (shortcut.isEmpty())
+        return QStringLiteral("Start listening first (the switch on the Home tab). Training needs live audio.");
+    return QStringLiteral("Start listening first (the switch on the Home tab, or %1). Training needs live audio.")
+        .arg(shortcut);
 }
 
 std::string RecorderBlock::recordingName(const QString& typed) {
@@ -194,10 +199,17 @@ void RecorderBlock::triggerDefaultAction() {
         start();
 }
 
+bool RecorderBlock::ownsReturn(const QWidget* focus) const { return focus && focus == name_; }
+
 void RecorderBlock::start() {
     setMessage(std::nullopt);
+    // The name field is disabled while recording: a Return that started from
+    // it (or Start) stops from Stop.
+    const QWidget* focus = window()->focusWidget();
+    const bool hadFocus = focus && isAncestorOf(focus);
     monitor_.trainer().startTraining();
     refresh();
+    if (hadFocus && stop_->isVisible()) stop_->setFocus(Qt::OtherFocusReason);
 }
 
 void RecorderBlock::finish() {

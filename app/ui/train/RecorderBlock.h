@@ -43,6 +43,9 @@ public:
     // Brings every part in line with the monitor and the state here.
     void refresh();
 
+    // Whether Return with the focus on `focus` means the recorder's default
+    // action: in the name field only.
+    bool ownsReturn(const QWidget* focus) const;
     // Start (when it may) or Stop, as Return does.
     void triggerDefaultAction();
     void start();

@@ -3,6 +3,7 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/audio/AudioOutput.h"
 #include "app/ui/controls/Divider.h"
+#include "app/ui/controls/FocusedButton.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/navigation/AppNavigation.h"
@@ -159,10 +160,12 @@ bool TrainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrainView::keyPressEvent(QKeyEvent* event) {
-    // Return is the recorder's default action (Start, or Stop while recording)
-    // wherever the focus is in the view, unless a field below used it.
+    // Return presses the focused button; the recorder's default action (Start,
+    // or Stop while recording) is Return's only from the name field, which
+    // the recorder hands on to Stop while it records.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        recorder_->triggerDefaultAction();
+        if (!FocusedButton::click(this) && recorder_->ownsReturn(window()->focusWidget()))
+            recorder_->triggerDefaultAction();
         event->accept();
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/ui/controls/ContinuousSlider.h"
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/navigation/MainTab.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/style/Symbols.h"
@@ -182,6 +183,30 @@ TEST(LiveRefreshPeriod, FastOnlyWhileShownAndLive) {
     const int before = ticks;
     QTest::qWait(120);
     EXPECT_EQ(ticks, before);
+}
+
+// A minimised window keeps its widgets "visible" to Qt; a live block in it
+// must idle all the same, and come back when the window is restored, also
+// when it was put into its window after the clock was made.
+TEST(LiveRefreshPeriod, AMinimisedWindowIsNotOnScreen) {
+    for (const bool reparented : {false, true}) {
+        QWidget window;
+        auto* view = new QWidget(reparented ? nullptr : &window);
+        int ticks = 0;
+        LiveRefresh refresh(view, std::chrono::milliseconds(50), [&ticks] { ++ticks; });
+        if (reparented) view->setParent(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(refresh.isFast()) << reparented;
+        window.setWindowState(Qt::WindowMinimized);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(ScreenPresence::isOnScreen(view));
+        EXPECT_EQ(refresh.period(), LiveRefresh::idlePeriod) << reparented;
+        const int before = ticks;
+        window.setWindowState(Qt::WindowNoState);
+        EXPECT_TRUE(refresh.isFast()) << reparented;
+        EXPECT_EQ(ticks, before + 1) << "restored: refreshed at once";
+    }
 }
 
 TEST(LiveRefreshPeriod, FollowsAPublishersTicksTwoOutOfThreeAndItsOwnClockWhenTheyStop) {

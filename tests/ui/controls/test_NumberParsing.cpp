@@ -55,6 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"12 34", std::nullopt}, ParseCase{"db", std::nullopt}, ParseCase{"k", std::nullopt},
         ParseCase{"1.5.2", std::nullopt}));
 
+TEST(NumberParsingDecimal, TakesTheWholeTextAsADecimalNumberOnly) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected;
+    };
+    for (const Case& c :
+         {Case{"70", 70}, Case{"-7.5e1", -75}, Case{"+070", 70}, Case{"inf", HUGE_VAL}, Case{"0x46", std::nullopt},
+          Case{"-0X46", std::nullopt}, Case{"0x1p6", std::nullopt}, Case{" 70", std::nullopt},
+          Case{"70 dB", std::nullopt}, Case{"", std::nullopt}, Case{"0", 0}, Case{"-", std::nullopt}})
+        EXPECT_EQ(NumberParsing::parseDecimal(c.text), c.expected) << '"' << c.text << '"';
+}
+
 TEST(NumberParsingPlain, RoundsNearIntegersAndOtherwiseKeepsOneDecimal) {
     struct Case {
         double value;

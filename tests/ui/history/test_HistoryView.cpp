@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -354,6 +355,19 @@ TEST_F(HistoryViewTest, AShorterRetentionAsksFirstSayingHowManyLessonsGo) {
     EXPECT_EQ(store->retentionDays(), 90);
     store->applyRetention(now);  // as the recorder does when the retention changes
     EXPECT_EQ(store->lessons().size(), 2u);
+}
+
+// A minimised window is not looked at: the list waits, and catches up when
+// the window is restored.
+TEST_F(HistoryViewTest, AMinimisedWindowCatchesUpWhenRestored) {
+    HistoryView& history = makeView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
+    store->setRetentionDays(std::nullopt);
+    history.setWindowState(Qt::WindowMinimized);
+    addLessons(2);
+    EXPECT_EQ(history.lessonList()->topLevelItemCount(), 0);
+    history.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(history.lessonList()->topLevelItemCount(), 2);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
 #include "doubles/FakeMicrophonePermission.h"
+#include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
+#include "app/platform/PlatformTexts.h"
 #include "app/ui/controls/BorderedButton.h"
+#include "app/ui/controls/CheckBoxRow.h"
+#include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/EditableValue.h"
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/ToggleSwitch.h"
 #include "app/ui/graphs/LevelScopeGraph.h"
 #include "app/ui/graphs/SpectrumGraph.h"
 #include "app/ui/home/LevelOverTimeBlock.h"
@@ -20,7 +25,9 @@
 #include "app/ui/home/SpectrumColumn.h"
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/sheets/BallisticsPreview.h"
 #include "app/ui/sheets/SpectrumSheet.h"
+#include "dsp/DetectionBands.h"
 #include "dsp/Preset.h"
 #include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/ImageDifference.h"
@@ -36,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,13 +84,37 @@ TEST(RoomMarker, TheKeptLabelSitsWhereTextWouldBeDrawn) {
             const double y = *RoomMarker::markerY(db, 150);
             QPainter p(&expected);
             p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Theme::dashedPen(QColor(255, 255, 255, 89), 1, 2, 4));
+            const QColor ink = RoomMarker::ink(marker.palette());
+            p.setPen(Theme::dashedPen(Theme::withOpacity(ink, RoomMarker::lineOpacity), 1, 2, 4));
             p.drawLine(QPointF(0, y), QPointF(330, y));
             p.setFont(Theme::systemFont(8));
-            p.setPen(QColor(255, 255, 255, 128));
+            p.setPen(Theme::withOpacity(ink, RoomMarker::labelOpacity));
             p.drawText(QRectF(0, y - 13, 60, 12), Qt::AlignCenter, QStringLiteral("room now"));
         }
         EXPECT_TRUE(shown == expected) << db;
+    }
+}
+
+// The marker over the envelope preview must stand out from the preview's
+// card in a light theme as in a dark one.
+TEST(RoomMarker, StandsOutFromThePreviewInLightAndDark) {
+    const auto luminance = [](QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); };
+    for (const auto& [name, palette] :
+         {std::pair{"light", Theme::lightPalette()}, std::pair{"dark", Theme::darkPalette()}}) {
+        BallisticsPreview preview;
+        preview.setPalette(palette);
+        preview.resize(330, 150);
+        preview.setInputs(BallisticsSimulation::Inputs{}, QStringLiteral("The sign"));
+        RoomMarker marker(&preview);
+        marker.setGeometry(preview.rect());
+        const QImage without = preview.grab().toImage();
+        marker.setEnvelopeDb(-40);
+        const QImage with = preview.grab().toImage();
+        const int y = static_cast<int>(std::lround(*RoomMarker::markerY(-40, 150)));
+        double strongest = 0;
+        for (int x = 80; x < 330; ++x)
+            strongest = std::max(strongest, std::abs(luminance(with.pixel(x, y)) - luminance(without.pixel(x, y))));
+        EXPECT_GT(strongest, 60) << name;
     }
 }
 
@@ -113,6 +145,45 @@ TEST(ScopeThresholdRow, RoomThresholdAndReadoutUnit) {
     EXPECT_EQ(ScopeThresholdRow::roomThreshold(2), 0);
     EXPECT_EQ(ScopeThresholdRow::readoutOffsetDb(true, 100), 100);
     EXPECT_EQ(ScopeThresholdRow::readoutOffsetDb(false, 100), 0);
+}
+
+TEST(ScopeStatusBar, EachStateHasItsLine) {
+    LevelSnapshot heard;
+    heard.rawEnvelopeDb = -40;
+    LevelSnapshot silent;
+    silent.rawEnvelopeDb = -120;
+    const QString keys = QStringLiteral("Ctrl+Alt+Shift+Super+Q");
+    struct Case {
+        const char* name;
+        MonitorStatus status;
+        bool triggered;
+        LevelSnapshot snapshot;
+        ShortcutReach reach;
+        QString line;
+    };
+    const Case cases[] = {
+        {"paused, shortcut works everywhere", MonitorStatus::stopped(), false, silent, ShortcutReach::everywhere,
+         QStringLiteral("Paused  \u00B7  ") + keys},
+        {"paused, shortcut only in our window", MonitorStatus::stopped(), false, silent,
+         ShortcutReach::focusedWindowOnly, QStringLiteral("Paused")},
+        {"paused, no shortcut", MonitorStatus::stopped(), false, silent, ShortcutReach::none, QStringLiteral("Paused")},
+        {"listening", MonitorStatus::running(), false, heard, ShortcutReach::everywhere, QStringLiteral("Listening")},
+        {"sign showing", MonitorStatus::running(), true, heard, ShortcutReach::everywhere,
+         QStringLiteral("Overlay showing")},
+        {"no signal", MonitorStatus::running(), false, silent, ShortcutReach::everywhere,
+         QStringLiteral("Listening, but this input has no signal")},
+        {"no signal wins over a sign", MonitorStatus::running(), true, silent, ShortcutReach::everywhere,
+         QStringLiteral("Listening, but this input has no signal")},
+        {"microphone refused", MonitorStatus::permissionDenied(), false, silent, ShortcutReach::everywhere,
+         QStringLiteral("Microphone access denied")},
+        {"failed", MonitorStatus::failed("the device went away"), false, silent, ShortcutReach::everywhere,
+         QStringLiteral("Error: the device went away")},
+    };
+    for (const Case& c : cases) {
+        PlatformTexts::setShortcutReach(c.reach);
+        EXPECT_EQ(ScopeStatusBar::statusLine(c.status, c.triggered, c.snapshot), c.line) << c.name;
+    }
+    PlatformTexts::setShortcutReach(ShortcutReach::everywhere);
 }
 
 TEST(ScopeStatusBar, NoSignalIsJudgedOnTheUnfilteredLevel) {
@@ -338,6 +409,169 @@ TEST_F(ScopeViewTest, CutSlidersNeverCross) {
     settings->setDetectionFilterMode(DetectionFilterMode::voice);
     EXPECT_FALSE(view->spectrumColumn()->lowCut()->isVisible());
     EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 500 / 1.2);
+}
+
+// A window minimised all day (no tray to hide it in) is not on screen: the
+// clocks idle and the spectrum is given back until it is restored.
+TEST_F(ScopeViewTest, AMinimisedWindowCountsAsHidden) {
+    show();
+    const std::vector<const LiveRefresh*> clocks{view->graphRefresh(), view->statusRefresh(), view->rangeRefresh(),
+                                                 view->cpuRefresh()};
+    EXPECT_EQ(monitor->spectrumClients(), 1);
+    view->setWindowState(Qt::WindowMinimized);
+    for (const LiveRefresh* c : clocks) EXPECT_EQ(c->period(), LiveRefresh::idlePeriod);
+    EXPECT_EQ(monitor->spectrumClients(), 0);
+    view->setWindowState(Qt::WindowNoState);
+    for (const LiveRefresh* c : clocks) EXPECT_TRUE(c->isFast());
+    EXPECT_EQ(monitor->spectrumClients(), 1);
+}
+
+// What the status bar shows in each state of the monitor, at once, without
+// waiting for its clock (the lines that need a level are in the table above).
+TEST_F(ScopeViewTest, TheStatusBarShowsEachStateOfTheMonitor) {
+    const QString keys = PlatformTexts::advertisedShortcut();
+    struct Case {
+        const char* name;
+        std::function<void(ScopeViewTest&)> arrange;
+        QString line;
+        bool switchOn;
+    };
+    const Case cases[] = {
+        {"paused", [](ScopeViewTest&) {}, "Paused  \u00B7  " + keys, false},
+        {"listening to nothing", [](ScopeViewTest& t) { t.monitor->start(); },
+         QStringLiteral("Listening, but this input has no signal"), true},
+        {"microphone refused",
+         [](ScopeViewTest& t) {
+             t.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+             t.monitor->start();
+         },
+         QStringLiteral("Microphone access denied"), false},
+        {"failed",
+         [](ScopeViewTest& t) {
+             t.engine.startError = "Connection refused";
+             t.monitor->start();
+         },
+         QStringLiteral("Error: Connection refused"), false},
+    };
+    view.reset();  // each case has a monitor of its own
+    for (const Case& c : cases) {
+        monitor = std::make_unique<AudioMonitor>(*settings, std::make_unique<test::StubCaptureEngine>(engine),
+                                                 permission, devices, clock, filePath("profiles"));
+        ScopeStatusBar bar(*settings, *monitor);
+        c.arrange(*this);
+        EXPECT_EQ(bar.statusText(), c.line) << c.name;
+        EXPECT_EQ(bar.listeningSwitch()->isChecked(), c.switchOn) << c.name;
+        permission.setAuthorizationStatus(MicrophoneAuthorization::authorized);
+        engine.startError.reset();
+    }
+}
+
+// The listening switch starts and stops the monitor, and shows what it did.
+TEST_F(ScopeViewTest, TheStatusBarsSwitchShowsWhatTheMonitorDid) {
+    show();
+    ScopeStatusBar& bar = *view->statusBar();
+    QTest::mouseClick(bar.listeningSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(monitor->status().isRunning());
+    EXPECT_TRUE(bar.listeningSwitch()->isChecked());
+    QTest::mouseClick(bar.listeningSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(monitor->status().isRunning());
+    EXPECT_TRUE(bar.statusText().startsWith("Paused"));
+    permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
+    QTest::mouseClick(bar.listeningSwitch(), Qt::LeftButton);
+    EXPECT_EQ(bar.statusText(), "Microphone access denied");
+    EXPECT_FALSE(bar.listeningSwitch()->isChecked());
+}
+
+// The corners typed into the Home sliders' fields keep the rules a dragged
+// corner keeps: the detector's ranges and the spacing.
+TEST_F(ScopeViewTest, TypedCornersKeepTheBandsRules) {
+    show();
+    settings->setDetectionFilterMode(DetectionFilterMode::custom);
+    SpectrumColumn* column = view->spectrumColumn();
+    struct Case {
+        bool lowCut;
+        const char* typed;
+        double lowHz, highHz;  // before
+        double storedHz;
+    };
+    const Case cases[] = {
+        {true, "1.2k", 300, 3500, 1200},  {true, "1.2k", 300, 1000, 1000 / 1.2},
+        {true, "5k", 300, 18000, 2000},   {true, "100", 300, 3500, 100},
+        {true, "5", 300, 3500, 20},       {true, "abc", 300, 3500, 300},
+        {false, "100", 300, 3500, 500},   {false, "100", 1000, 3500, 1200},
+        {false, "20k", 300, 3500, 18000}, {false, "2.5 kHz", 300, 3500, 2500},
+    };
+    for (const Case& c : cases) {
+        settings->setSidechainHighpassHz(c.lowHz);
+        settings->setSidechainLowpassHz(c.highHz);
+        EditableValue* field = (c.lowCut ? column->lowCut() : column->highCut())->field();
+        ASSERT_TRUE(field);
+        field->beginEditing();
+        field->setText(QString::fromUtf8(c.typed));
+        field->commit();
+        EXPECT_DOUBLE_EQ(c.lowCut ? settings->sidechainHighpassHz() : settings->sidechainLowpassHz(), c.storedHz)
+            << (c.lowCut ? "low cut " : "high cut ") << c.typed;
+    }
+}
+
+TEST_F(ScopeViewTest, TheSpectrumHintAndProfileChecksFollowTheProfiles) {
+    struct HintCase {
+        DetectionFilterMode mode;
+        bool weights;
+        const char* hint;
+    };
+    for (const HintCase& c : {HintCase{DetectionFilterMode::off, false, "detector hears everything"},
+                              HintCase{DetectionFilterMode::voice, false, "shaded band is what it hears"},
+                              HintCase{DetectionFilterMode::custom, true, "shaded band is what it hears"},
+                              HintCase{DetectionFilterMode::trained, true, "shading is what it listens for"},
+                              HintCase{DetectionFilterMode::trained, false, "no profile enabled"}})
+        EXPECT_EQ(SpectrumColumn::hintText(segmentIndex(c.mode), c.weights), c.hint);
+
+    show();
+    SpectrumColumn* column = view->spectrumColumn();
+    settings->setDetectionFilterMode(DetectionFilterMode::trained);
+    EXPECT_TRUE(column->profileChecks()->isVisible());
+    EXPECT_EQ(column->hintLine(), "no profile enabled");
+    const auto checks = [&] {
+        QTest::qWait(0);  // the old checks go later
+        return column->profileChecks()->findChildren<CheckBoxRow*>();
+    };
+    EXPECT_TRUE(checks().isEmpty());
+
+    const auto profile = [](const char* name, bool enabled) {
+        TrainedProfile p;
+        p.id = Uuid::random();
+        p.name = name;
+        p.weights.assign(DetectionBands::count, 1.0f / DetectionBands::count);
+        p.isEnabled = enabled;
+        return p;
+    };
+    monitor->profiles().add(profile("Talking", false));
+    monitor->profiles().add(profile("Laughter", true));
+    QList<CheckBoxRow*> shown = checks();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(column->hintLine(), "shading is what it listens for");
+    CheckBoxRow* talking = nullptr;
+    CheckBoxRow* laughter = nullptr;
+    for (CheckBoxRow* check : shown) (check->text() == "Talking" ? talking : laughter) = check;
+    ASSERT_TRUE(talking && laughter);
+    EXPECT_FALSE(talking->isChecked());
+    EXPECT_TRUE(laughter->isChecked());
+
+    // A click switches its profile; with none left enabled the hint says so.
+    QTest::mouseClick(talking, Qt::LeftButton);
+    EXPECT_TRUE(monitor->profiles().profiles().front().isEnabled);
+    shown = checks();
+    for (CheckBoxRow* check : shown)
+        if (check->text() == "Laughter") QTest::mouseClick(check, Qt::LeftButton);
+    shown = checks();
+    for (CheckBoxRow* check : shown)
+        if (check->text() == "Talking") QTest::mouseClick(check, Qt::LeftButton);
+    for (const TrainedProfile& p : monitor->profiles().profiles()) EXPECT_FALSE(p.isEnabled) << p.name;
+    EXPECT_EQ(column->hintLine(), "no profile enabled");
+
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    EXPECT_FALSE(column->profileChecks()->isVisible());
 }
 
 TEST_F(ScopeViewTest, TestTheSignCallsTheService) {

@@ -5,6 +5,7 @@
 #include "app/platform/PlatformTexts.h"
 #include "app/settings/ProfileStore.h"
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
 #include "app/ui/navigation/AppNavigation.h"
 #include "app/ui/panel/BallisticsBlock.h"
 #include "app/ui/controls/BorderedButton.h"
@@ -285,6 +286,47 @@ TEST_F(ControlPanelTest, ThresholdSliderWritesTheSettingAndFollowsIt) {
     settings->setThresholdDb(-35);
     EXPECT_EQ(panel->thresholdBlock()->valueText(), "-35.0 dBFS");
     EXPECT_DOUBLE_EQ(slider->value(), -35);
+}
+
+// The popover's slider spans less than Home's; a threshold set lower there is
+// shown, not moved, until the user moves this slider.
+TEST_F(ControlPanelTest, TheNarrowerThresholdSliderNeverMovesAThresholdSetElsewhere) {
+    EXPECT_EQ(ThresholdBlock::lowerDb, SettingsTable::popoverThresholdDb.lower);
+    EXPECT_GE(ThresholdBlock::lowerDb, SettingsTable::thresholdDb.bounds->lower);
+    for (double db : {-100.0, -80.0, -60.0, -30.0}) {
+        settings->setThresholdDb(db);
+        showPanel();
+        ContinuousSlider* slider = panel->thresholdBlock()->slider();
+        EXPECT_DOUBLE_EQ(settings->thresholdDb(), db);
+        EXPECT_EQ(panel->thresholdBlock()->valueText(), settings->displayLevel(db, true));
+        EXPECT_DOUBLE_EQ(slider->lower(), -60);
+        if (db < -60) {
+            EXPECT_DOUBLE_EQ(
+                ContinuousSlider::fraction(slider->value(), slider->lower(), slider->upper(), slider->scale()), 0)
+                << "rests at its end";
+        }
+        panel->hide();
+        EXPECT_DOUBLE_EQ(settings->thresholdDb(), db);
+    }
+}
+
+// Every ballistics row takes its range from the settings table.
+TEST_F(ControlPanelTest, BallisticsRowsSpanTheirSettingsRanges) {
+    struct Case {
+        BallisticsBlock::Row row;
+        const ValueSetting<double>& setting;
+    };
+    for (const Case& c : {Case{BallisticsBlock::Row::attack, SettingsTable::attackMs},
+                          Case{BallisticsBlock::Row::release, SettingsTable::releaseMs},
+                          Case{BallisticsBlock::Row::rmsWindow, SettingsTable::rmsWindowMs},
+                          Case{BallisticsBlock::Row::showAfter, SettingsTable::holdOnMs},
+                          Case{BallisticsBlock::Row::hideAfter, SettingsTable::holdOffMs}}) {
+        const ContinuousSlider* slider = panel->ballisticsBlock()->slider(c.row)->slider();
+        EXPECT_DOUBLE_EQ(slider->lower(), c.setting.bounds->lower) << c.setting.key;
+        EXPECT_DOUBLE_EQ(slider->upper(), c.setting.bounds->upper) << c.setting.key;
+        EXPECT_DOUBLE_EQ(panel->ballisticsBlock()->slider(c.row)->value(), (settings.get()->*c.setting.get)())
+            << c.setting.key;
+    }
 }
 
 TEST_F(ControlPanelTest, TheRmsWindowRowOnlyShowsForTheRmsDetector) {

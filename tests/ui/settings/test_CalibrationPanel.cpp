@@ -4,12 +4,16 @@
 #include "app/audio/LevelReadout.h"
 #include "app/ui/controls/BorderedButton.h"
 #include "app/ui/controls/LiveRefresh.h"
+#include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/CalibrationPanel.h"
 #include "app/ui/settings/InputSection.h"
+#include "app/ui/settings/SignalMeter.h"
 #include "tests/ui/settings/SettingsViewFixture.h"
 
 #include <QLineEdit>
+
+#include <optional>
 
 namespace hushnow {
 namespace {
@@ -185,6 +189,54 @@ TEST_F(CalibrationPanelTest, TheLiveBlocksRefreshQuicklyOnlyWhileTheTabIsSelecte
     EXPECT_EQ(input->calibrationRefresh()->period(), LiveRefresh::idlePeriod);
     navigation.setSelectedTab(MainTab::settings);
     EXPECT_TRUE(input->calibrationRefresh()->isFast());
+    // A minimised window is as good as hidden, all day if need be.
+    view->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(input->calibrationRefresh()->isFast());
+    EXPECT_FALSE(input->meterRefresh()->isFast());
+    view->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(input->calibrationRefresh()->isFast());
+    EXPECT_TRUE(input->meterRefresh()->isFast());
+}
+
+// The input's signal check: paused, silent and live, with the unfiltered
+// level and its held peak.
+TEST_F(CalibrationPanelTest, TheSignalMeterSaysWhetherSoundArrives) {
+    SignalMeter* meter = view->inputSection()->signalMeter();
+    struct Case {
+        const char* name;
+        bool listening;
+        std::optional<double> heardDb;
+        const char* symbol;
+        ThemeColor role;
+        QString status;
+        QString level;
+        QString peak;
+    };
+    const Case cases[] = {
+        {"paused", false, std::nullopt, "pause.circle", ThemeColor::secondary,
+         "Not listening. Turn HushNow on to see input.", "--", "peak --"},
+        {"listening to nothing", true, std::nullopt, "exclamationmark.triangle", ThemeColor::orange,
+         "No signal on this input. Check the channel, the input volume, the gain, and phantom power.", "--", "peak --"},
+        {"listening to a tone", true, -20, "checkmark.circle", ThemeColor::green, "Signal present", "-20.0 dBFS",
+         "peak -20.0"},
+    };
+    for (const Case& c : cases) {
+        if (c.listening)
+            monitor->start();
+        else
+            monitor->stop();
+        if (c.heardDb) hear(*c.heardDb);
+        meter->refresh();
+        EXPECT_EQ(meter->statusSymbol()->symbolName(), c.symbol) << c.name;
+        EXPECT_EQ(meter->statusSymbol()->colorRole(), c.role) << c.name;
+        EXPECT_EQ(meter->statusText()->colorRole(), c.role) << c.name;
+        EXPECT_EQ(meter->statusText()->text(), c.status) << c.name;
+        EXPECT_EQ(meter->levelText()->text(), c.level) << c.name;
+        EXPECT_EQ(meter->peakText()->text(), c.peak) << c.name;
+    }
+    // Starting and stopping redraw it at once, without its clock.
+    monitor->stop();
+    EXPECT_EQ(meter->statusSymbol()->symbolName(), "pause.circle");
 }
 
 }  // namespace

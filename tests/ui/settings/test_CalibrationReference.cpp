@@ -35,6 +35,12 @@ TEST(CalibrationReference, TakesOnlyAWholeFiniteLevelAMeterCanRead) {
         {"seventy", std::nullopt, false},
         {"7,0", std::nullopt, false},
         {"nan", std::nullopt, false},
+        // Decimal only: the C library would read these as 70.
+        {"0x46", std::nullopt, false},
+        {"0X46", std::nullopt, false},
+        {"+0x46", std::nullopt, false},
+        {"0x1.18p6", std::nullopt, false},
+        {"046", 46, false},
         {std::string("70\0"
                      "5",
                      4),

@@ -8,6 +8,7 @@
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/controls/ToggleSwitch.h"
+#include "app/ui/settings/DetectorTuning.h"
 #include "app/ui/settings/GeneralSection.h"
 #include "app/ui/settings/InputSection.h"
 #include "app/ui/settings/OverlaySection.h"
@@ -16,6 +17,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 
 namespace hushnow {
@@ -216,6 +219,72 @@ TEST_F(SettingsSectionsTest, ResetPutsTheDetectorBackAndLeavesTheRestAlone) {
     QTest::mouseClick(view->generalSection()->resetButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(settings->thresholdDb(), -28);
     EXPECT_EQ(settings->weighting(), LevelWeighting::flat);
+}
+
+// One click resets, and Undo in place puts every replaced value back, as
+// the file holds it, for as long as it is offered.
+TEST_F(SettingsSectionsTest, UndoPutsBackTheTuningAResetReplaced) {
+    build();
+    show();
+    const auto stored = [this] {
+        settings->flush();
+        QFile file(filePath("settings.json"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    };
+    settings->setMode(DetectorMode::peak);
+    settings->setThresholdDb(-41.5);
+    settings->setAttackMs(12);
+    settings->setReleaseMs(900);
+    settings->setRmsWindowMs(120);
+    settings->setRatio(8);
+    settings->setKneeDb(3);
+    settings->setMakeupGainDb(4);
+    settings->setAutoMakeup(true);
+    settings->setDetectionFilterMode(DetectionFilterMode::custom);
+    settings->setSidechainHighpassHz(150);
+    settings->setSidechainLowpassHz(6000);
+    settings->setSidechainSlope(36);
+    settings->setHoldOnMs(1500);
+    settings->setHoldOffMs(4000);
+    settings->setWeighting(LevelWeighting::flat);
+    const QJsonObject tuned = stored();
+    const DetectorTuning before = DetectorTuning::of(*settings);
+
+    GeneralSection* general = view->generalSection();
+    EXPECT_FALSE(general->undoStrip()->isVisibleTo(general));
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -28);
+    EXPECT_EQ(settings->detectionFilterMode(), DetectionFilterMode::off);
+    EXPECT_EQ(DetectorTuning::of(*settings), DetectorTuning::defaults());
+    EXPECT_TRUE(general->undoStrip()->isVisibleTo(general));
+    EXPECT_TRUE(general->isOfferingUndo());
+
+    QTest::mouseClick(general->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(DetectorTuning::of(*settings), before);
+    EXPECT_EQ(stored(), tuned);
+    EXPECT_FALSE(general->undoStrip()->isVisibleTo(general));
+
+    // A second click finds the defaults and replaces nothing: Undo goes back
+    // past both. A reset after another change undoes to that change.
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(general->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(DetectorTuning::of(*settings), before);
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    settings->setRatio(2);
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(general->undoButton(), Qt::LeftButton);
+    EXPECT_EQ(settings->ratio(), 2);
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -28);
+
+    // Once the offer is over the replaced tuning is let go.
+    QTest::mouseClick(general->resetButton(), Qt::LeftButton);
+    general->forgetReset();
+    EXPECT_FALSE(general->undoStrip()->isVisibleTo(general));
+    EXPECT_FALSE(general->isOfferingUndo());
+    general->undoReset();
+    EXPECT_DOUBLE_EQ(settings->thresholdDb(), -28);
 }
 
 TEST_F(SettingsSectionsTest, WeightingPickerWritesTheSettingAndShowsItsBlurb) {

@@ -1,10 +1,14 @@
 #include "app/settings/Settings.h"
+#include "app/settings/SettingsTable.h"
+#include "app/ui/controls/ContinuousSlider.h"
+#include "app/ui/controls/EditableValue.h"
 #include "app/ui/controls/LabelledSlider.h"
 #include "app/ui/controls/SegmentedPicker.h"
 #include "app/ui/sheets/BallisticsPreview.h"
 #include "app/ui/sheets/CornerPosts.h"
 #include "app/ui/sheets/EnvelopeSheet.h"
 #include "app/ui/sheets/SidechainCorners.h"
+#include "app/ui/sheets/TransferCurveSheet.h"
 #include "tests/support/TemporaryXdgHome.h"
 
 #include <QApplication>
@@ -18,6 +22,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace hushnow {
 namespace {
@@ -47,13 +53,17 @@ TEST(SidechainCorners, MovedCornersKeepTheirBounds) {
     const Case cases[] = {
         {"low cut to the far left", 5, 3500, true, 20},
         {"low cut inside the band", 300, 3500, true, 300},
-        {"low cut onto the high cut", 3500, 3500, true, 3500 / 1.2},
-        {"low cut past the high cut", 9000, 3500, true, 3500 / 1.2},
+        {"low cut onto the high cut", 1500, 1500, true, 1500 / 1.2},
+        {"low cut past the high cut", 9000, 1500, true, 1500 / 1.2},
+        {"low cut past the detector's highest", 2500, 18000, true, 2000},
+        {"low cut past a wide high cut", 15000, 18000, true, 2000},
         {"high cut to the far right", 20000, 300, false, 18000},
-        {"high cut onto the low cut", 300, 300, false, 360},
-        {"high cut below the low cut", 100, 300, false, 360},
-        // Stored crossed by hand: each bound in turn, the last one wins.
-        {"low cut against a high cut under 24 Hz", 100, 20, true, 20 / 1.2},
+        {"high cut onto the low cut", 1000, 1000, false, 1200},
+        {"high cut below the low cut", 100, 1000, false, 1200},
+        {"high cut under the detector's lowest", 24, 20, false, 500},
+        {"high cut just over the low cut", 300, 300, false, 500},
+        // Stored crossed by hand: the detector's range is applied last.
+        {"low cut against a high cut under 24 Hz", 100, 20, true, 20},
         {"high cut against a low cut over 15 kHz", 1000, 16000, false, 18000},
     };
     for (const Case& c : cases) {
@@ -93,7 +103,15 @@ TEST_F(SheetTest, DraggingAPostStoresItsBoundedCorner) {
     posts.dragTo(CornerPosts::Post::lowCut, -40);
     EXPECT_EQ(settings->sidechainHighpassHz(), 20);
     posts.dragTo(CornerPosts::Post::lowCut, posts.postX(CornerPosts::Post::highCut) + 5);
-    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 3500 / 1.2);
+    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 2000) << "the detector's highest low cut";
+    settings->setSidechainLowpassHz(1500);
+    posts.dragTo(CornerPosts::Post::lowCut, posts.postX(CornerPosts::Post::highCut) + 5);
+    EXPECT_DOUBLE_EQ(settings->sidechainHighpassHz(), 1500 / 1.2);
+    posts.dragTo(CornerPosts::Post::highCut, 0);
+    EXPECT_DOUBLE_EQ(settings->sidechainLowpassHz(), 1500) << "1.2 times the low cut";
+    settings->setSidechainHighpassHz(300);
+    posts.dragTo(CornerPosts::Post::highCut, 0);
+    EXPECT_DOUBLE_EQ(settings->sidechainLowpassHz(), 500) << "the detector's lowest high cut";
     posts.dragTo(CornerPosts::Post::highCut, 720);
     EXPECT_EQ(settings->sidechainLowpassHz(), 18000);
 
@@ -176,6 +194,47 @@ TEST_F(SheetTest, EnvelopeSheetEditsTheSettingsAndShowsTheVerdict) {
 // The verdict wraps onto a second line in peak mode with the fastest times;
 // it must sit under the preview (and the sign's bar along its bottom), in
 // every mode, however the window was sized.
+// The sheets' rows take their ranges from the settings table and hold a
+// typed value to them, as the popover's and Home's rows do.
+TEST_F(SheetTest, SheetRowsSpanTheirSettingsRangesAndHoldTypedValuesToThem) {
+    EnvelopeSheet envelope(*settings);
+    TransferCurveSheet curve(*settings, [] { return -120.0; });
+    struct Case {
+        LabelledSlider* row;
+        const ValueSetting<double>& setting;
+        const char* below;
+        const char* above;
+    };
+    const Case cases[] = {
+        {envelope.row(EnvelopeSheet::Row::attack), SettingsTable::attackMs, "0", "900"},
+        {envelope.row(EnvelopeSheet::Row::release), SettingsTable::releaseMs, "10", "5000"},
+        {envelope.row(EnvelopeSheet::Row::rmsWindow), SettingsTable::rmsWindowMs, "1", "2k"},
+        {envelope.row(EnvelopeSheet::Row::showAfter), SettingsTable::holdOnMs, "-5", "9000"},
+        {envelope.row(EnvelopeSheet::Row::hideAfter), SettingsTable::holdOffMs, "-1", "20000 ms"},
+        {curve.thresholdRow(), SettingsTable::thresholdDb, "-140 dBFS", "6"},
+        {curve.ratioRow(), SettingsTable::ratio, "0.5:1", "40:1"},
+        {curve.kneeRow(), SettingsTable::kneeDb, "-3", "48 dB"},
+    };
+    for (const Case& c : cases) {
+        const std::string key(c.setting.key);
+        EXPECT_DOUBLE_EQ(c.row->slider()->lower(), c.setting.bounds->lower) << key;
+        EXPECT_DOUBLE_EQ(c.row->slider()->upper(), c.setting.bounds->upper) << key;
+        for (const auto& [typed, stored] :
+             {std::pair{c.below, c.setting.bounds->lower}, std::pair{c.above, c.setting.bounds->upper}}) {
+            EditableValue* field = c.row->field();
+            ASSERT_TRUE(field) << key;
+            field->beginEditing();
+            field->setText(QString::fromUtf8(typed));
+            field->commit();
+            EXPECT_DOUBLE_EQ((settings.get()->*c.setting.get)(), stored) << key << " typed " << typed;
+        }
+        // And it shows what is set anywhere else.
+        const double middle = (c.setting.bounds->lower + c.setting.bounds->upper) / 2;
+        (settings.get()->*c.setting.set)(middle);
+        EXPECT_DOUBLE_EQ(c.row->value(), middle) << key;
+    }
+}
+
 TEST_F(SheetTest, EnvelopeSheetsVerdictSitsUnderThePreview) {
     for (const DetectorMode mode : {DetectorMode::peak, DetectorMode::rms}) {
         settings->setMode(mode);

@@ -18,6 +18,7 @@
 #include "tests/ui/train/TrainViewFixture.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QToolButton>
 
@@ -151,6 +152,83 @@ TEST_F(TrainView_, ReturnStartsAndStopsTheRecording) {
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_FALSE(monitor->trainer().isTraining());
     EXPECT_EQ(monitor->profiles().profiles().size(), 1u);
+}
+
+// Return presses the button that has the focus; the recorder's own default
+// (Start, then Stop) is Return's only from the name field.
+TEST_F(TrainView_, ReturnPressesTheFocusedButtonAndStartsOnlyFromTheName) {
+    showView();
+    listenInQuietRoom();
+    RecorderBlock* r = view->recorder();
+    QSignalSpy tones(view->liveMatch()->testToneButton(), &BorderedButton::clicked);
+    struct Case {
+        const char* name;
+        bool recording;                              // before Return
+        std::function<QWidget*(TrainView_&)> focus;  // where the focus is when Return comes
+        bool recordingAfter;
+        std::size_t profilesAfter;
+        int tonesAfter;
+    };
+    const auto recorder = [](TrainView_& t) { return t.view->recorder(); };
+    const Case cases[] = {
+        {"the name field starts", false, [&](TrainView_& t) { return recorder(t)->nameField(); }, true, 0, 0},
+        {"Stop stops and saves", true, [&](TrainView_& t) { return recorder(t)->stopButton(); }, false, 1, 0},
+        {"Cancel cancels", true, [&](TrainView_& t) { return recorder(t)->cancelButton(); }, false, 1, 0},
+        {"Test tone sounds and records nothing", false,
+         [](TrainView_& t) { return t.view->liveMatch()->testToneButton(); }, false, 1, 1},
+        {"elsewhere does nothing", false,
+         [](TrainView_& t) {
+             t.settings->setAuditionEnabled(true);  // shows the tone's shape picker
+             return t.view->liveMatch()->shapePicker();
+         },
+         false, 1, 1},
+        {"a second Return after starting from the name field stops and saves", true,
+         [](TrainView_& t) { return t.view->window()->focusWidget(); }, false, 2, 1},
+    };
+    for (const Case& c : cases) {
+        r->nameField()->setText("Chatter");
+        if (c.recording) {
+            r->nameField()->setFocus();
+            QTest::keyClick(r->nameField(), Qt::Key_Return);
+            loudSound(20);
+        }
+        ASSERT_EQ(monitor->isTraining(), c.recording) << c.name;
+        QWidget* focus = c.focus(*this);
+        ASSERT_TRUE(focus->isVisible()) << c.name;
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(monitor->isTraining(), c.recordingAfter) << c.name;
+        EXPECT_EQ(monitor->profiles().profiles().size(), c.profilesAfter) << c.name;
+        EXPECT_EQ(tones.count(), c.tonesAfter) << c.name;
+        if (monitor->isTraining()) {
+            loudSound(20);
+            click(r->cancelButton());
+        }
+    }
+}
+
+// The hint names the switch every desktop has, and the shortcut only where
+// it works from any program, as Home's status line does.
+TEST_F(TrainView_, TheNotListeningHintNamesOnlyWhatWorksHere) {
+    const QString keys = QStringLiteral("Ctrl+Alt+Shift+Super+Q");
+    struct Case {
+        ShortcutReach reach;
+        QString hint;
+    };
+    for (const Case& c : {Case{ShortcutReach::everywhere, "Start listening first (the switch on the Home tab, or " +
+                                                              keys + "). Training needs live audio."},
+                          Case{ShortcutReach::pending,
+                               "Start listening first (the switch on the Home tab). Training needs live audio."},
+                          Case{ShortcutReach::focusedWindowOnly,
+                               "Start listening first (the switch on the Home tab). Training needs live audio."},
+                          Case{ShortcutReach::none,
+                               "Start listening first (the switch on the Home tab). Training needs live audio."}}) {
+        PlatformTexts::setShortcutReach(c.reach);
+        view->recorder()->refresh();
+        EXPECT_EQ(view->recorder()->hint(), c.hint) << static_cast<int>(c.reach);
+        EXPECT_FALSE(view->recorder()->hint().contains("tray")) << static_cast<int>(c.reach);
+    }
+    PlatformTexts::setShortcutReach(ShortcutReach::everywhere);
 }
 
 TEST_F(TrainView_, CancelLeavesNothingOnDisk) {
