@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings/Settings.h"
+#include "dsp/DetectionFilter.h"
 
 #include <QString>
 
@@ -129,18 +130,18 @@ inline constexpr ValueSetting<DetectionFilterMode> detectionFilterMode{"sidechai
                                                                        &Settings::detectionFilterMode,
                                                                        &Settings::setDetectionFilterMode,
                                                                        &Settings::detectionFilterModeChanged};
-inline constexpr ValueSetting<double> sidechainHighpassHz{"sidechain.highpassHz",
-                                                          300,
-                                                          SettingBounds{20, 2000},
-                                                          &Settings::sidechainHighpassHz,
-                                                          &Settings::setSidechainHighpassHz,
-                                                          &Settings::sidechainHighpassHzChanged};
-inline constexpr ValueSetting<double> sidechainLowpassHz{"sidechain.lowpassHz",
-                                                         3500,
-                                                         SettingBounds{500, 18000},
-                                                         &Settings::sidechainLowpassHz,
-                                                         &Settings::setSidechainLowpassHz,
-                                                         &Settings::sidechainLowpassHzChanged};
+inline constexpr ValueSetting<double> sidechainHighpassHz{
+    "sidechain.highpassHz", 300,
+    // the detector's own limits, so the two never disagree
+    SettingBounds{DetectionFilter::lowestHighpassHz, DetectionFilter::highestHighpassHz},
+    &Settings::sidechainHighpassHz, &Settings::setSidechainHighpassHz, &Settings::sidechainHighpassHzChanged};
+inline constexpr ValueSetting<double> sidechainLowpassHz{
+    "sidechain.lowpassHz",
+    3500,
+    SettingBounds{DetectionFilter::lowestLowpassHz, DetectionFilter::highestLowpassHz},
+    &Settings::sidechainLowpassHz,
+    &Settings::setSidechainLowpassHz,
+    &Settings::sidechainLowpassHzChanged};
 inline constexpr ValueSetting<int> sidechainSlope{
     "sidechain.slopeDbPerOctave",    12, {}, &Settings::sidechainSlope, &Settings::setSidechainSlope,
     &Settings::sidechainSlopeChanged};
