@@ -4,6 +4,8 @@
 #include "app/platform/PulseDeviceId.h"
 #include "app/platform/PulseIntrospection.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -71,7 +73,7 @@ AudioFormat PulseCaptureEngine::inputFormat() {
         unreachableServer_ = false;
         return {};
     }
-    return AudioFormat{static_cast<double>(source.sampleSpec.rate), source.sampleSpec.channels};
+    return AudioFormat{static_cast<double>(source.rate), source.channels};
 }
 
 int PulseCaptureEngine::setInputDevice(std::uint32_t deviceId) {
@@ -138,10 +140,9 @@ std::optional<std::string> PulseCaptureEngine::start() {
     if (const int error = PulseIntrospection::source(*connection_, deviceName_, source))
         return failWith(PulseConnection::errorText(error));
 
-    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels};
-    pa_channel_map map = source.channelMap;
-    if (!pa_channel_map_compatible(&map, &streamFormat))
-        pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_sample_spec streamFormat{};
+    pa_channel_map map{};
+    PulseIntrospection::streamFormat(source, 0, streamFormat, map);
     channelCount_ = streamFormat.channels;
     sampleRate_ = streamFormat.rate;
     makeBuffers();

@@ -1,8 +1,18 @@
 #include "app/platform/PulseConnection.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <utility>
 
 namespace hushnow {
+
+PulseConnection::Lock::Lock(const PulseConnection& connection) : mainloop_(connection.mainloop_) {
+    pa_threaded_mainloop_lock(mainloop_);
+}
+
+PulseConnection::Lock::~Lock() { pa_threaded_mainloop_unlock(mainloop_); }
+
+void PulseConnection::signal() const { pa_threaded_mainloop_signal(mainloop_, 0); }
 namespace {
 
 struct Deadline {

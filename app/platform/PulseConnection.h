@@ -1,13 +1,18 @@
 #pragma once
 
-#include <pulse/pulseaudio.h>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+// The sound server library's handles, opaque here: its header is included
+// only by the backend's sources.
+struct pa_context;
+struct pa_operation;
+struct pa_threaded_mainloop;
+struct pa_stream;
 
 namespace hushnow {
 
@@ -51,10 +56,8 @@ public:
     // Holds the loop lock for a scope (main thread).
     class Lock {
     public:
-        explicit Lock(const PulseConnection& connection) : mainloop_(connection.mainloop_) {
-            pa_threaded_mainloop_lock(mainloop_);
-        }
-        ~Lock() { pa_threaded_mainloop_unlock(mainloop_); }
+        explicit Lock(const PulseConnection& connection);
+        ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
@@ -71,7 +74,7 @@ public:
     // The current error of the context (lock held).
     int errorCode() const;
     // Wakes a wait(); for callbacks that completed something.
-    void signal() const { pa_threaded_mainloop_signal(mainloop_, 0); }
+    void signal() const;
 
     static std::string errorText(int code);
 

@@ -4,6 +4,8 @@
 #include "app/platform/PulseDeviceId.h"
 #include "app/platform/PulseIntrospection.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <utility>
 
 namespace hushnow {
@@ -20,10 +22,9 @@ void streamStateChanged(pa_stream*, void* connection) { static_cast<PulseConnect
 // per request (playback), and reads back what the server settled on.
 std::optional<std::uint32_t> probeGrantedFrames(PulseConnection& connection, const PulseDeviceInfo& device,
                                                 PulseDeviceId::Kind kind, std::uint32_t frames, int& error) {
-    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, device.sampleSpec.rate, device.sampleSpec.channels};
-    pa_channel_map map = device.channelMap;
-    if (!pa_channel_map_compatible(&map, &streamFormat))
-        pa_channel_map_init_extend(&map, streamFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_sample_spec streamFormat{};
+    pa_channel_map map{};
+    PulseIntrospection::streamFormat(device, 0, streamFormat, map);
     const auto frameBytes = static_cast<std::uint32_t>(pa_frame_size(&streamFormat));
 
     pa_stream* stream = pa_stream_new(connection.context(), "HushNow buffer size", &streamFormat, &map);
@@ -113,7 +114,7 @@ std::vector<AudioDeviceRecord> PulseDeviceService::devices() {
         record.id = PulseDeviceId::forSource(source.index);
         record.uid = present(source.name);
         record.name = present(source.description);
-        record.inputChannels = source.sampleSpec.channels;
+        record.inputChannels = source.channels;
         records.push_back(std::move(record));
     }
     for (const PulseDeviceInfo& sink : sinks) {
@@ -121,7 +122,7 @@ std::vector<AudioDeviceRecord> PulseDeviceService::devices() {
         record.id = PulseDeviceId::forSink(sink.index);
         record.uid = present(sink.name);
         record.name = present(sink.description);
-        record.outputChannels = sink.sampleSpec.channels;
+        record.outputChannels = sink.channels;
         records.push_back(std::move(record));
     }
     lastError_.reset();

@@ -1,5 +1,9 @@
 #include "app/platform/PulseIntrospection.h"
 
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+
 namespace hushnow {
 namespace {
 
@@ -18,8 +22,9 @@ void collect(pa_context*, const Info* info, int eol, void* userdata) {
         device.index = info->index;
         if (info->name) device.name = info->name;
         if (info->description) device.description = info->description;
-        device.sampleSpec = info->sample_spec;
-        device.channelMap = info->channel_map;
+        device.rate = info->sample_spec.rate;
+        device.channels = info->sample_spec.channels;
+        device.channelPositions.assign(info->channel_map.map, info->channel_map.map + info->channel_map.channels);
         query->out->push_back(std::move(device));
     }
     // Wake the waiting caller on the end of the list (or an error).
@@ -134,6 +139,17 @@ int PulseIntrospection::defaultDeviceNames(PulseConnection& connection, std::str
     source = query.source;
     sink = query.sink;
     return 0;
+}
+
+void PulseIntrospection::streamFormat(const PulseDeviceInfo& device, std::uint8_t channels, pa_sample_spec& spec,
+                                      pa_channel_map& map) {
+    spec = pa_sample_spec{PA_SAMPLE_FLOAT32NE, device.rate, channels > 0 ? channels : device.channels};
+    pa_channel_map_init(&map);
+    map.channels = static_cast<std::uint8_t>(std::min<std::size_t>(device.channelPositions.size(), PA_CHANNELS_MAX));
+    for (std::size_t i = 0; i < map.channels; ++i)
+        map.map[i] = static_cast<pa_channel_position_t>(device.channelPositions[i]);
+    if (!pa_channel_map_compatible(&map, &spec))
+        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
 }
 
 }  // namespace hushnow

@@ -5,6 +5,8 @@
 #include "app/platform/PulseDeviceId.h"
 #include "app/platform/PulseIntrospection.h"
 
+#include <pulse/pulseaudio.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -71,7 +73,7 @@ AudioFormat PulsePlaybackEngine::outputFormat() {
         lastError_ = PulseConnection::errorText(error);
         return {};
     }
-    return AudioFormat{static_cast<double>(sink.sampleSpec.rate), outputChannels};
+    return AudioFormat{static_cast<double>(sink.rate), outputChannels};
 }
 
 int PulsePlaybackEngine::setOutputDevice(std::uint32_t deviceId) {
@@ -121,7 +123,7 @@ std::optional<std::string> PulsePlaybackEngine::start() {
     if (const int error = PulseIntrospection::sink(*connection_, deviceName_, sink))
         return failWith(PulseConnection::errorText(error));
 
-    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, sink.sampleSpec.rate, outputChannels};
+    const pa_sample_spec streamFormat{PA_SAMPLE_FLOAT32NE, sink.rate, outputChannels};
     pa_channel_map map;
     pa_channel_map_init_stereo(&map);
     sampleRate_ = streamFormat.rate;
