@@ -8,7 +8,7 @@
 #include "app/overlay/OverlayContent.h"
 #include "app/overlay/TurnLimit.h"
 #include "app/platform/Clock.h"
-#include "app/ui/controls/TickPacer.h"
+#include "app/ui/style/TickPacer.h"
 #include "app/ui/style/WorkerCanvas.h"
 
 #include <QColor>

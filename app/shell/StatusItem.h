@@ -2,7 +2,7 @@
 
 #include "app/audio/LevelReadout.h"
 #include "app/audio/MonitorStatus.h"
-#include "app/ui/controls/TickPacer.h"
+#include "app/ui/style/TickPacer.h"
 
 #include <QIcon>
 #include <QObject>

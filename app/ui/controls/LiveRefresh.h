@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/controls/TickPacer.h"
+#include "app/ui/style/TickPacer.h"
 
 #include <QObject>
 #include <QTimer>
