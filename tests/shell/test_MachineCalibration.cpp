@@ -1,3 +1,4 @@
+#include "app/audio/LevelReadout.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsLayer.h"
 #include "app/shell/LaunchOptions.h"
@@ -57,7 +58,7 @@ TEST_F(MachineCalibrationTest, WritesTheOffsetForEveryAccountAndKeepsTheOtherMan
     EXPECT_TRUE(settings.isCalibrated());
     EXPECT_DOUBLE_EQ(settings.splOffsetDb(), 101.3);
     EXPECT_TRUE(settings.isLocked("input.splOffsetDb"));
-    EXPECT_EQ(settings.displayLevel(-40, true), QStringLiteral("61 dB SPL"));
+    EXPECT_EQ(LevelReadout::level(-40, settings).text(LevelReadout::Form::withUnit), QStringLiteral("61 dB SPL"));
 }
 
 TEST_F(MachineCalibrationTest, NeverOverwritesAFileItCannotRead) {

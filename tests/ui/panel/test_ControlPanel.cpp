@@ -298,7 +298,8 @@ TEST_F(ControlPanelTest, TheNarrowerThresholdSliderNeverMovesAThresholdSetElsewh
         showPanel();
         ContinuousSlider* slider = panel->thresholdBlock()->slider();
         EXPECT_DOUBLE_EQ(settings->thresholdDb(), db);
-        EXPECT_EQ(panel->thresholdBlock()->valueText(), settings->displayLevel(db, true));
+        EXPECT_EQ(panel->thresholdBlock()->valueText(),
+                  LevelReadout::level(db, *settings).text(LevelReadout::Form::withUnit));
         EXPECT_DOUBLE_EQ(slider->lower(), -60);
         if (db < -60) {
             EXPECT_DOUBLE_EQ(

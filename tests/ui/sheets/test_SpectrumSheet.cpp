@@ -3,7 +3,7 @@
 // closing with Done or Return.
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/Clock.h"
-#include "app/platform/FakeMicrophonePermission.h"
+#include "doubles/FakeMicrophonePermission.h"
 #include "app/settings/Settings.h"
 #include "app/ui/controls/EnumSegments.h"
 #include "app/ui/controls/SegmentedPicker.h"
@@ -12,7 +12,7 @@
 #include "app/ui/sheets/SidechainCorners.h"
 #include "app/ui/sheets/SpectrumSheet.h"
 #include "dsp/DetectionFilter.h"
-#include "tests/support/FakeAudioDeviceService.h"
+#include "doubles/FakeAudioDeviceService.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 

@@ -192,15 +192,15 @@ TEST_F(TrainView_, ReturnPressesTheFocusedButtonAndStartsOnlyFromTheName) {
             QTest::keyClick(r->nameField(), Qt::Key_Return);
             loudSound(20);
         }
-        ASSERT_EQ(monitor->isTraining(), c.recording) << c.name;
+        ASSERT_EQ(monitor->trainer().isTraining(), c.recording) << c.name;
         QWidget* focus = c.focus(*this);
         ASSERT_TRUE(focus->isVisible()) << c.name;
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_Return);
-        EXPECT_EQ(monitor->isTraining(), c.recordingAfter) << c.name;
+        EXPECT_EQ(monitor->trainer().isTraining(), c.recordingAfter) << c.name;
         EXPECT_EQ(monitor->profiles().profiles().size(), c.profilesAfter) << c.name;
         EXPECT_EQ(tones.count(), c.tonesAfter) << c.name;
-        if (monitor->isTraining()) {
+        if (monitor->trainer().isTraining()) {
             loudSound(20);
             click(r->cancelButton());
         }
