@@ -1,5 +1,6 @@
 #include "app/ui/history/LessonChart.h"
 
+#include "app/ui/history/OverThreshold.h"
 #include "app/ui/style/GraphPainting.h"
 #include "app/ui/style/Theme.h"
 
@@ -37,7 +38,26 @@ void LessonChart::setPlaceholder(const QString& text) {
 
 void LessonChart::setDetail(std::optional<LessonDetail> detail) {
     detail_ = std::move(detail);
+    keepEnergies();
     update();
+}
+
+void LessonChart::keepEnergies() {
+    if (!detail_) {
+        keptMeans_.clear();
+        energies_.clear();
+        return;
+    }
+    // A second rewritten since, or another lesson, differs in its mean.
+    const std::vector<LessonSecond>& seconds = detail_->seconds;
+    const std::size_t kept = std::min(keptMeans_.size(), seconds.size());
+    keptMeans_.resize(seconds.size());
+    energies_.resize(seconds.size());
+    for (std::size_t i = 0; i < seconds.size(); ++i) {
+        if (i < kept && keptMeans_[i] == seconds[i].meanDb) continue;
+        keptMeans_[i] = seconds[i].meanDb;
+        energies_[i] = std::pow(10.0, seconds[i].meanDb / 10.0);
+    }
 }
 
 double LessonChart::floorDb(const LessonDetail& detail) {
@@ -122,11 +142,12 @@ void LessonChart::paintEvent(QPaintEvent*) {
     // One column per pixel at most: a long lesson's seconds are merged.
     const int columns = std::max(1, std::min(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(length))));
     std::vector<Column> merged(static_cast<std::size_t>(columns));
-    for (const LessonSecond& second : d.seconds) {
+    for (std::size_t i = 0; i < d.seconds.size(); ++i) {
+        const LessonSecond& second = d.seconds[i];
         const int c = std::clamp(static_cast<int>((second.second + 0.5) / length * columns), 0, columns - 1);
         Column& column = merged[static_cast<std::size_t>(c)];
         column.maxDb = std::max(column.maxDb, second.maxDb);
-        column.energy += std::pow(10.0, second.meanDb / 10.0);
+        column.energy += energies_[i];
         ++column.count;
     }
     std::vector<QPointF> highest, mean;
@@ -147,28 +168,35 @@ void LessonChart::paintEvent(QPaintEvent*) {
         mean.back().setX(left + W);
     }
     p.setPen(Qt::NoPen);
-    p.fillPath(GraphPainting::areaUnder(highest, bottom), Theme::color(ThemeColor::secondary, pal, 0.18));
-    p.fillPath(GraphPainting::areaUnder(mean, bottom), Theme::color(ThemeColor::green, pal, 0.35));
+    GraphPainting::fillAreaUnder(p, highest, bottom, Theme::color(ThemeColor::secondary, pal, 0.18));
+    GraphPainting::fillAreaUnder(p, mean, bottom, Theme::color(ThemeColor::green, pal, 0.35));
     QPen line(Theme::color(ThemeColor::green, pal), 1.5);
     line.setJoinStyle(Qt::RoundJoin);
     GraphPainting::strokePolyline(p, mean, line);
 
     // The threshold in force, a step at each change, and what rose over it.
     std::vector<QPointF> threshold;
+    std::vector<ThresholdStep> steps;
     double current = d.lesson.thresholdDb;
     threshold.emplace_back(left, y(current));
     for (const SettingChange& change : d.changes) {
         if (change.thresholdDb == current) continue;
-        threshold.emplace_back(x(change.atSeconds), y(current));
+        const double at = x(change.atSeconds);
+        steps.push_back({at, y(current), y(change.thresholdDb)});
+        threshold.emplace_back(at, y(current));
         current = change.thresholdDb;
-        threshold.emplace_back(x(change.atSeconds), y(current));
+        threshold.emplace_back(at, y(current));
     }
     threshold.emplace_back(left + W, y(current));
     std::vector<QPointF> over = highest;
-    for (QPointF& point : over) point.setY(std::min(point.y(), y(d.thresholdAt((point.x() - left) / W * length))));
-    QPainterPath overArea = GraphPainting::areaUnder(over, bottom);
-    overArea = overArea.subtracted(GraphPainting::areaUnder(threshold, bottom));
-    p.fillPath(overArea, Theme::color(ThemeColor::red, pal, 0.55));
+    std::vector<double> thresholdYs;
+    thresholdYs.reserve(over.size());
+    for (QPointF& point : over) {
+        thresholdYs.push_back(y(d.thresholdAt((point.x() - left) / W * length)));
+        point.setY(std::min(point.y(), thresholdYs.back()));
+    }
+    const OverThreshold between = OverThreshold::of(over, thresholdYs, steps);
+    GraphPainting::fillBetween(p, between.upper, between.lower, Theme::color(ThemeColor::red, pal, 0.55));
     p.setBrush(Qt::NoBrush);
     p.setPen(Theme::dashedPen(Theme::color(ThemeColor::accent, pal), 1.5, 5, 3));
     p.drawPath(GraphPainting::polyline(threshold));

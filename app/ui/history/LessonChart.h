@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace hushnow {
 
@@ -34,7 +35,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Each second's mean as energy, kept across updates of the lesson: a
+    // live lesson gains a few seconds per update and its chart is redrawn
+    // whole, so only the new seconds are converted.
+    void keepEnergies();
+
     std::optional<LessonDetail> detail_;
+    std::vector<float> keptMeans_;
+    std::vector<double> energies_;
     QString placeholder_ = tr("Pick a lesson to see how it went");
 };
 
