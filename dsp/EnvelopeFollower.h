@@ -31,8 +31,7 @@ public:
 
         // Sample rates at or below 1 count as 1 Hz; times at or below 0.01 ms
         // as 0.01 ms.
-        static Setup make(double sampleRate, DetectorMode mode, double attackMs, double releaseMs,
-                          double rmsWindowMs);
+        static Setup make(double sampleRate, DetectorMode mode, double attackMs, double releaseMs, double rmsWindowMs);
         friend bool operator==(const Setup&, const Setup&) = default;
     };
 

@@ -98,7 +98,6 @@ SpectrumAnalyzer::SpectrumAnalyzer()
     for (int i = 0; i < ringSize; ++i) ring_[i].store(0.0f, std::memory_order_relaxed);
     for (int n = 0; n < fftSize; ++n)
         window_[n] = float(windowScale * (1 - std::cos(2 * std::numbers::pi * n / fftSize)));
-
 }
 
 SpectrumAnalyzer::~SpectrumAnalyzer() = default;

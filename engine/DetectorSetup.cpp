@@ -10,9 +10,9 @@ DetectorSetup DetectorSetup::make(const DetectorSettings& settings, double sampl
     s.parameters = settings.parameters;
     s.follower = EnvelopeFollower::Setup::make(sampleRate, settings.mode, settings.attackMs, settings.releaseMs,
                                                settings.rmsWindowMs);
-    s.filter = DetectionFilter::Design::make(settings.parameters.filterMode, settings.highpassHz, settings.lowpassHz,
-                                             DetectionFilter::sectionsPerSideForSlope(settings.slopeDbPerOctave),
-                                             sampleRate);
+    s.filter =
+        DetectionFilter::Design::make(settings.parameters.filterMode, settings.highpassHz, settings.lowpassHz,
+                                      DetectionFilter::sectionsPerSideForSlope(settings.slopeDbPerOctave), sampleRate);
     s.weighting = AWeighting::sections(sampleRate);
     s.weights = settings.weights;
     return s;

@@ -250,7 +250,6 @@ private:
     std::string chosenInputName_;        // what the chosen input was called when last connected
     std::string standInNotice_;          // why listening is not on the chosen input; empty when it is
 
-
     // Last, so it goes first: once it is gone nothing calls process().
     std::unique_ptr<CaptureEngine> engine_;
 };

@@ -54,10 +54,9 @@ TEST(DetectorSetupRace, APresetIsNeverSeenHalfApplied) {
             path.process(buffer, DetectionPath::Outputs{});
             bool matches = false;
             for (const DetectorSetup& e : expected) {
-                matches = matches || (path.adoptedParameters() == e.parameters &&
-                                      path.follower().setup() == e.follower &&
-                                      path.rawFollower().setup() == e.follower &&
-                                      path.detectionFilter().design() == e.filter);
+                matches = matches ||
+                          (path.adoptedParameters() == e.parameters && path.follower().setup() == e.follower &&
+                           path.rawFollower().setup() == e.follower && path.detectionFilter().design() == e.filter);
             }
             if (!matches) mixed.fetch_add(1, std::memory_order_relaxed);
             buffers.fetch_add(1, std::memory_order_relaxed);
