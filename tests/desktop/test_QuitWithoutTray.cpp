@@ -68,13 +68,17 @@ protected:
 
     // Settings a previous run left: the popover of a first launch is not
     // wanted, and for the sign any sound at all holds it on at once.
-    void seedSettings(bool easyTrigger) {
+    // With the easy trigger, any noise is over the threshold; the sign then
+    // goes up at once unless it is switched off.
+    void seedSettings(bool easyTrigger, bool showSign) {
         QDir().mkpath(QFileInfo(home_.settingsFile()).absolutePath());
         QFile file(home_.settingsFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(easyTrigger ? R"({"app.hasLaunchedBefore": true, "detector.thresholdDb": -70,
+        file.write(!easyTrigger ? R"({"app.hasLaunchedBefore": true})"
+                   : showSign   ? R"({"app.hasLaunchedBefore": true, "detector.thresholdDb": -70,
                                     "detector.holdOnMs": 0, "detector.holdOffMs": 10000})"
-                               : R"({"app.hasLaunchedBefore": true})");
+                                : R"({"app.hasLaunchedBefore": true, "detector.thresholdDb": -70,
+                                    "detector.holdOnMs": 0, "detector.holdOffMs": 10000, "app.triggerAction": false})");
     }
 
     // Pink noise into the sink the virtual microphone hears, for a minute.
@@ -125,9 +129,13 @@ protected:
 
 TEST_P(QuitWithoutTray, EndsInOrder) {
     const QuitCase& c = GetParam();
-    seedSettings(c.open == Open::sign);
+    // A short stretch with nothing over the threshold is no lesson, so a
+    // listening run hears noise over it (with the sign off unless it is the
+    // case), so that there is a lesson for the ending to write.
+    seedSettings(c.listening, c.open == Open::sign);
     launch(c.listening);
-    if (c.open == Open::sign) playNoise();
+    if (c.listening) playNoise();
+    if (c.listening && c.open != Open::sign) QTest::qWait(1500);
 
     switch (c.open) {
         case Open::nothing:

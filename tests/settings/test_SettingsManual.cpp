@@ -17,7 +17,8 @@ namespace {
 std::string entryOf(const std::string& page, std::string_view key) {
     std::string escaped;
     for (char c : key) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-    const auto start = page.find(".B " + escaped + "\n");
+    // Its entry in the list of keys; the introduction may name a key too.
+    const auto start = page.find(".B " + escaped + "\n", page.find(".SH KEYS"));
     if (start == std::string::npos) return {};
     const auto end = page.find(".TP\n", start);
     return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
