@@ -127,25 +127,25 @@ void XsmpSessionManager::Server::serve() {
             // As a logout: save for a shutdown, the user may be asked.
             for (SmsConn client : clients) SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False);
         }
+        // The connections as polled: processing may close some, accepting adds others.
+        const std::vector<IceConn> polled = connections;
         std::vector<pollfd> fds;
         for (int i = 0; i < listenerCount; ++i) fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
-        for (IceConn connection : connections) fds.push_back({IceConnectionNumber(connection), POLLIN, 0});
+        for (IceConn connection : polled) fds.push_back({IceConnectionNumber(connection), POLLIN, 0});
         if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+        for (std::size_t k = 0; k < polled.size(); ++k) {
+            const pollfd& fd = fds[static_cast<std::size_t>(listenerCount) + k];
+            if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (std::find(connections.begin(), connections.end(), polled[k]) == connections.end()) continue;
+            if (IceProcessMessages(polled[k], nullptr, nullptr) != IceProcessMessagesSuccess)
+                dropConnection(*this, polled[k]);
+        }
         for (int i = 0; i < listenerCount; ++i) {
             if (!(fds[static_cast<std::size_t>(i)].revents & POLLIN)) continue;
             IceAcceptStatus status;
             if (IceConn connection = IceAcceptConnection(listeners[i], &status);
                 connection && status == IceAcceptSuccess)
                 connections.push_back(connection);
-        }
-        // A copy: processing may close connections.
-        const std::vector<IceConn> open = connections;
-        for (std::size_t k = 0; k < open.size(); ++k) {
-            const pollfd& fd = fds[static_cast<std::size_t>(listenerCount) + k];
-            if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            if (std::find(connections.begin(), connections.end(), open[k]) == connections.end()) continue;
-            if (IceProcessMessages(open[k], nullptr, nullptr) != IceProcessMessagesSuccess)
-                dropConnection(*this, open[k]);
         }
     }
     for (IceConn connection : std::vector<IceConn>(connections)) dropConnection(*this, connection);
