@@ -137,7 +137,8 @@ void XsmpSessionManager::Server::serve() {
             const pollfd& fd = fds[static_cast<std::size_t>(listenerCount) + k];
             if (!(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
             if (std::find(connections.begin(), connections.end(), polled[k]) == connections.end()) continue;
-            if (IceProcessMessages(polled[k], nullptr, nullptr) != IceProcessMessagesSuccess)
+            // Closed: by the client's goodbye, in closeConnection, and freed there.
+            if (IceProcessMessages(polled[k], nullptr, nullptr) == IceProcessMessagesIOError)
                 dropConnection(*this, polled[k]);
         }
         for (int i = 0; i < listenerCount; ++i) {
