@@ -1,7 +1,9 @@
 // The sign on an X server with two screens (a laptop's panel and a
-// projector, as Xvfb makes them): its windows go on the X screens chosen, each
-// covering its screen, and a chosen screen that is not there falls back to
-// every screen.
+// projector, as Xvfb makes them): its windows go on the X screens asked for,
+// each covering its screen, and a chosen screen that is not there falls back
+// to every screen. Xvfb calls the output of each of its screens "screen", so
+// one of them cannot be chosen by name here; the offscreen platform's named
+// screens test that.
 
 #include "app/overlay/OverlayController.h"
 #include "app/overlay/OverlayWindow.h"
@@ -91,13 +93,9 @@ protected:
                                  std::make_unique<SilentChime>()};
 };
 
-TEST_F(SignOnTwoXScreens, GoesWhereChosenAndEverywhereWhenTheChoiceIsNotThere) {
+TEST_F(SignOnTwoXScreens, GoesWhereAskedAndEverywhereWhenTheChoiceIsNotThere) {
     const QSize laptop(1440, 900), projector(1920, 1080);
-    QScreen* projectorScreen = nullptr;
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->size() == projector) projectorScreen = screen;
-    ASSERT_NE(projectorScreen, nullptr);
-    const QString projectorChoice = ScreenIdentity::of(*projectorScreen).stored();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), laptop);
     const QString unplugged = ScreenIdentity{QStringLiteral("HDMI-9"), QStringLiteral("EPSON EB-X41")}.stored();
 
     struct Case {
@@ -108,7 +106,7 @@ TEST_F(SignOnTwoXScreens, GoesWhereChosenAndEverywhereWhenTheChoiceIsNotThere) {
     };
     const Case cases[] = {
         {"every screen", true, {}, {laptop, projector}},
-        {"the projector chosen", false, projectorChoice, {projector}},
+        {"the main screen alone", false, {}, {laptop}},
         {"a projector that is not plugged in", false, unplugged, {laptop, projector}},
     };
     for (const Case& c : cases) {
