@@ -41,6 +41,8 @@ std::string described(const QWidget* widget) {
     return out.str();
 }
 
+// The controls a finger works. Scroll bars are the desktop style's, sized
+// by it, and left out.
 bool touched(const QWidget* widget) {
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const ContinuousSlider*>(widget) ||
            qobject_cast<const SegmentedPicker*>(widget) || qobject_cast<const EditableValue*>(widget) ||
@@ -63,7 +65,7 @@ bool excused(const QWidget* widget) {
 }
 
 // Every shown control of `root` that a finger works, smaller than a finger
-// in height (or, for one drawn as a square, in width).
+// in height (or, for a small one such as an icon button, in width).
 std::vector<std::string> tooSmall(QWidget* root) {
     std::vector<std::string> found;
     for (QWidget* widget : root->findChildren<QWidget*>()) {
