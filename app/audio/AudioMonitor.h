@@ -117,15 +117,21 @@ public:
     // choice to listen is kept, and listening resumes on the same device as
     // soon as the server answers again, tried after growing delays. A chosen
     // input that goes away is replaced by the default input at once, with a
-    // notice in the status, until returnToChosenInput().
+    // notice in the status, until returnToChosenInput(); with no input at
+    // all to stand in, the status says it listens to nothing (interrupted)
+    // and shows no level until an input comes. A server that stops sending
+    // sound for stalledInputSeconds (stopped, hung) is said so the same way,
+    // rather than its last level shown as live, until sound comes again.
     void keepListeningThroughFaults() { keepsListening_ = true; }
     // The chosen input may be connected again (the application watches the
-    // devices): listening goes back to it from the input standing in.
+    // devices): listening goes back to it from the input standing in, or
+    // from listening to nothing to it or to a default input that came.
     void returnToChosenInput();
     bool isOnStandInInput() const { return !standInNotice_.empty(); }
     // Publishing ticks further apart than this mean the machine slept (or
     // stood still): the holds start again rather than count the gap.
     static constexpr double sleepGapSeconds = 5;
+    static constexpr double stalledInputSeconds = 2;
     static constexpr int firstReconnectDelayMs = 250;
     static constexpr int longestReconnectDelayMs = 4000;
 
@@ -196,6 +202,10 @@ private:
     void onCaptureFailure(const std::string& reason);
     void scheduleReconnect();
     void resumeAfterGap(double gapSeconds);
+    // Publishing (main thread): whether sound came since the last tick or
+    // recently enough; says so when it stopped coming and when it is back.
+    bool soundArrives(double now);
+    void listenToNothing();
     void reconnect();
     void setStatus(MonitorStatus status);
 
@@ -249,6 +259,11 @@ private:
     bool inputDeviceWasChosen_ = false;  // the engine was pointed at a device other than the default
     std::string chosenInputName_;        // what the chosen input was called when last connected
     std::string standInNotice_;          // why listening is not on the chosen input; empty when it is
+    // Listening meant, but nothing heard: no input connected, or no sound arriving.
+    enum class Interruption { none, noInput, stalled };
+    Interruption interruption_ = Interruption::none;
+    std::uint64_t epochAtTick_ = 0;  // processEpoch_ at the last tick that saw it move
+    double soundSeenAt_ = 0;         // the clock at that tick
 
     // Last, so it goes first: once it is gone nothing calls process().
     std::unique_ptr<CaptureEngine> engine_;

@@ -29,6 +29,7 @@ double AudioMonitor::currentSampleRate() const {
 int AudioMonitor::inputChannels() const { return engine_->isRunning() ? runningFormat_.channelCount : 0; }
 
 void AudioMonitor::setStatus(MonitorStatus status) {
+    if (status.kind() != MonitorStatus::Kind::interrupted) interruption_ = Interruption::none;
     if (status_ == status) return;
     status_ = std::move(status);
     emit statusChanged(status_);
@@ -36,7 +37,8 @@ void AudioMonitor::setStatus(MonitorStatus status) {
 }
 
 void AudioMonitor::start() {
-    if (status_.isRunning()) return;
+    // Still running, only waiting for sound to arrive again.
+    if (status_.isRunning() || interruption_ == Interruption::stalled) return;
     switch (permission_.authorizationStatus()) {
         case MicrophoneAuthorization::authorized:
             startEngine();
@@ -87,6 +89,10 @@ void AudioMonitor::startEngine() {
             // Not the device's fault: say so, or the user goes looking at the microphone.
             setStatus(MonitorStatus::failed("Could not reach the sound server: " +
                                             engine_->lastError().value_or("no answer")));
+        } else if (keepsListening_ && settings_.inputDeviceUID() &&
+                   !AudioDevices::deviceID(settings_.inputDeviceUID()->toStdString(), devices_)) {
+            // The chosen input went and no other can stand in.
+            listenToNothing();
         } else {
             setStatus(MonitorStatus::failed("Input device reported no usable format."));
         }
@@ -114,6 +120,8 @@ void AudioMonitor::startEngine() {
 
     runningFormat_ = format;
     runningSampleRate_.store(format.sampleRate, std::memory_order_relaxed);
+    epochAtTick_ = processEpoch_.load(std::memory_order_acquire);
+    soundSeenAt_ = clock_.now();
     if (settings_.processAudio()) startPassthrough();
     setStatus(MonitorStatus::running(standInNotice_));
     settings_.setIsMonitoring(true);
@@ -220,8 +228,9 @@ void AudioMonitor::silence() {
 void AudioMonitor::halt(MonitorStatus finalStatus) {
     silence();
 
-    // Waiting for the server is not switching off: the choice to listen stays.
-    const bool switchedOff = finalStatus.kind() != MonitorStatus::Kind::serverRestarting;
+    // Waiting for the server or an input is not switching off: the choice to listen stays.
+    const bool switchedOff = finalStatus.kind() != MonitorStatus::Kind::serverRestarting &&
+                             finalStatus.kind() != MonitorStatus::Kind::interrupted;
     setStatus(std::move(finalStatus));
     if (switchedOff) settings_.setIsMonitoring(false);
 
@@ -235,8 +244,9 @@ void AudioMonitor::halt(MonitorStatus finalStatus) {
 }
 
 void AudioMonitor::onCaptureFailure(const std::string& reason) {
-    // A report from a start that has already been stopped is stale.
-    if (!status_.isRunning()) return;
+    // A report from a start that has already been stopped is stale; a
+    // server that stopped sending sound may well go on to drop the stream.
+    if (!status_.isRunning() && interruption_ != Interruption::stalled) return;
     if (keepsListening_ && engine_->lastFailureLostServer()) {
         halt(MonitorStatus::serverRestarting());
         Diagnostics::log("listening interrupted: " + reason + "; waiting for the sound server");
@@ -266,7 +276,24 @@ void AudioMonitor::restartOnAnotherInput() {
     startEngine();
 }
 
+void AudioMonitor::listenToNothing() {
+    const std::string chosen =
+        chosenInputName_.empty() ? settings_.inputDeviceUID().value_or(QString()).toStdString() : chosenInputName_;
+    halt(MonitorStatus::interrupted(chosen + " is not connected: listening to nothing"));
+    interruption_ = Interruption::noInput;
+    Diagnostics::log("no input is connected: listening to nothing until one is");
+}
+
 void AudioMonitor::returnToChosenInput() {
+    if (interruption_ == Interruption::noInput) {
+        const std::optional<QString> uid = settings_.inputDeviceUID();
+        const bool chosenIsBack = uid && AudioDevices::deviceID(uid->toStdString(), devices_);
+        if (!chosenIsBack && !devices_.defaultInputDevice()) return;
+        Diagnostics::log(chosenIsBack ? "the chosen input is connected again: listening to it"
+                                      : "an input is connected: listening to it");
+        restartOnAnotherInput();
+        return;
+    }
     if (!status_.isRunning() || standInNotice_.empty()) return;
     const std::optional<QString> uid = settings_.inputDeviceUID();
     if (!uid || !AudioDevices::deviceID(uid->toStdString(), devices_)) return;

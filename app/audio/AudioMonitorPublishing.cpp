@@ -21,12 +21,13 @@ void AudioMonitor::startUITimer() {
 
 void AudioMonitor::pump() {
     if (setupPending_) flushDetectorSetup();
+    const double now = clock_.now();
+    if (keepsListening_ && !soundArrives(now)) return;
     const PendingLevels::Levels levels = path_.pending().take();
     LevelSnapshot s;
     s.envelopeDb = levels.envelopeDb;
     s.rawEnvelopeDb = levels.rawEnvelopeDb;
     s.peakDb = levels.peakDb;
-    const double now = clock_.now();
     if (lastTickAt_ && now - *lastTickAt_ > sleepGapSeconds) resumeAfterGap(now - *lastTickAt_);
     lastTickAt_ = now;
     // Records the capture thread has since let go of are freed here, on the
@@ -70,6 +71,46 @@ void AudioMonitor::pump() {
 
     snapshot_ = s;
     emit published();
+}
+
+bool AudioMonitor::soundArrives(double now) {
+    const std::uint64_t epoch = processEpoch_.load(std::memory_order_acquire);
+    const bool stalled = interruption_ == Interruption::stalled;
+    // A tick long after the last (the machine slept) waits afresh.
+    const bool slept = lastTickAt_ && now - *lastTickAt_ > sleepGapSeconds;
+    if (epoch != epochAtTick_ || (slept && !stalled)) {
+        if (stalled) {
+            // The levels from before are not the room of now; the holds start again.
+            overThresholdSince_.reset();
+            underThresholdSince_.reset();
+            peakHoldValue_ = -120;
+            lastTickAt_ = now;
+            setStatus(MonitorStatus::running(standInNotice_));
+            Diagnostics::log(QStringLiteral("sound arrives again: listening"));
+        }
+        epochAtTick_ = epoch;
+        soundSeenAt_ = now;
+        return true;
+    }
+    if (stalled) {
+        lastTickAt_ = now;  // still ticking: the wait is no sleep
+        return false;
+    }
+    if (now - soundSeenAt_ < stalledInputSeconds) return true;
+
+    // No buffer for a while though the stream stands (a server stopped or
+    // hung): the last level would be shown as live, and a sign left up.
+    overThresholdSince_.reset();
+    underThresholdSince_.reset();
+    peakHoldValue_ = -120;
+    if (isTriggered_) setIsTriggered(false);
+    snapshot_ = LevelSnapshot{};
+    lastTickAt_ = now;
+    setStatus(MonitorStatus::interrupted("Sound server not responding\u2026"));
+    interruption_ = Interruption::stalled;
+    Diagnostics::log(
+        QStringLiteral("no sound for %1 s: waiting for the sound server").arg(now - soundSeenAt_, 0, 'f', 1));
+    return false;
 }
 
 void AudioMonitor::resumeAfterGap(double gapSeconds) {

@@ -37,6 +37,7 @@ AudioOutput::AudioOutput(std::unique_ptr<PlaybackEngine> engine, AudioDeviceServ
     // for that and starts it again itself.
     engine_->setFailureHandler(this, [this](const std::string& reason) {
         started_ = false;
+        if (isPassingThrough() && standInForGoneOutput()) return;
         if (isPassingThrough())
             outputLost(QString::fromStdString(reason));
         else
@@ -72,6 +73,8 @@ void AudioOutput::setPassingThrough(bool value) {
         restartTimer_.stop();
         restartDelayMs_ = firstRestartDelayMs;
         setProblem(std::nullopt);
+    } else if (!standInNotice_.isEmpty() && !problem_) {
+        setProblem(standInNotice_);
     }
 }
 
@@ -129,15 +132,24 @@ void AudioOutput::startIfNeeded() {
     started_ = true;
     restartTimer_.stop();
     restartDelayMs_ = firstRestartDelayMs;
-    if (problem_) {
+    if (problem_ && problem_ != standInNotice_) {
         Diagnostics::log(QStringLiteral("pass-through output playing again"));
-        setProblem(std::nullopt);
+        setProblem(standInNotice_.isEmpty() ? std::nullopt : std::optional<QString>(standInNotice_));
     }
     const int channels = format.channelCount > 0 ? format.channelCount : 2;
     Diagnostics::log(QString::asprintf("output engine started at %.0f Hz, %d ch", sampleRate(), channels));
 }
 
 void AudioOutput::selectOutputDevice(const std::optional<QString>& uid) {
+    // The same choice while its device is away: the default keeps standing in.
+    if (uid && uid == chosenOutput_ && !standInNotice_.isEmpty() &&
+        !AudioDevices::outputDeviceID(uid->toStdString(), devices_))
+        return;
+    chosenOutput_ = uid;
+    if (!standInNotice_.isEmpty()) {
+        standInNotice_.clear();
+        if (problem_ && !restartTimer_.isActive()) setProblem(std::nullopt);
+    }
     if (!uid) {
         // The system's default: the engine lets go of the device it had.
         routeTo(PlaybackEngine::systemDefaultDevice);
@@ -145,7 +157,44 @@ void AudioOutput::selectOutputDevice(const std::optional<QString>& uid) {
     }
     const auto id = AudioDevices::outputDeviceID(uid->toStdString(), devices_);
     if (!id) return;
+    if (const auto name = outputName(*id)) chosenOutputName_ = *name;
     routeTo(*id);
+}
+
+std::optional<std::string> AudioOutput::outputName(std::uint32_t id) {
+    for (const AudioDeviceRecord& record : devices_.devices())
+        if (record.id == id && record.outputChannels > 0) return record.name;
+    return std::nullopt;
+}
+
+bool AudioOutput::standInForGoneOutput() {
+    if (!chosenOutput_ || !standInNotice_.isEmpty()) return false;
+    // Still listed: the engine failed for another reason. Nothing listed at
+    // all: the server itself is away, and the chosen device with it.
+    if (AudioDevices::outputDeviceID(chosenOutput_->toStdString(), devices_) || devices_.devices().empty())
+        return false;
+    const std::string chosen = chosenOutputName_.empty() ? chosenOutput_->toStdString() : chosenOutputName_;
+    std::string standIn = "the default output";
+    if (const auto id = devices_.defaultOutputDevice())
+        if (const auto name = outputName(*id)) standIn = *name;
+    standInNotice_ = QString::fromStdString(chosen + " is not connected: passing through to " + standIn + " instead");
+    Diagnostics::log("pass-through output " + chosen + " went away: the default output stands in");
+    routeTo(PlaybackEngine::systemDefaultDevice);
+    startIfNeeded();
+    if (started_) setProblem(standInNotice_);
+    return true;
+}
+
+void AudioOutput::returnToChosenOutput() {
+    if (standInNotice_.isEmpty() || !chosenOutput_) return;
+    const auto id = AudioDevices::outputDeviceID(chosenOutput_->toStdString(), devices_);
+    if (!id) return;
+    Diagnostics::log(QStringLiteral("the chosen output is connected again: passing through to it"));
+    standInNotice_.clear();
+    if (problem_ && !restartTimer_.isActive()) setProblem(std::nullopt);
+    if (const auto name = outputName(*id)) chosenOutputName_ = *name;
+    routeTo(*id);
+    if (isPassingThrough() && !started_) startIfNeeded();
 }
 
 void AudioOutput::routeTo(std::uint32_t deviceId) {

@@ -32,7 +32,10 @@ namespace hushnow {
 // the output's. The render callbacks are the only members called on the
 // output thread (real-time).
 // When the engine fails while passing through, it is started again after a
-// back-off (0.5 s, doubling up to 30 s), and problem() says so meanwhile.
+// back-off (0.5 s, doubling up to 30 s), and problem() says so meanwhile. A
+// chosen output device that went (unplugged) is stood in for by the system's
+// default output at once, problem() naming both, until
+// returnToChosenOutput() finds it connected again.
 class AudioOutput : public QObject {
     Q_OBJECT
 public:
@@ -60,7 +63,8 @@ public:
     void setPassthroughRate(double rate);
 
     // What is wrong with the output while passing through (the engine failed
-    // and is waiting to be started again); none when it plays.
+    // and is waiting to be started again, or plays to a device standing in
+    // for the chosen one); none when it plays where it should.
     const std::optional<QString>& problem() const { return problem_; }
     static constexpr int firstRestartDelayMs = 500;
     static constexpr int longestRestartDelayMs = 30000;
@@ -75,6 +79,10 @@ public:
     // that names no output device leaves it where it is. A running engine is
     // restarted once, on the new device.
     void selectOutputDevice(const std::optional<QString>& uid);
+    // The chosen output may be connected again (the application watches the
+    // devices): pass-through goes back to it from the default standing in.
+    void returnToChosenOutput();
+    bool isOnStandInOutput() const { return !standInNotice_.isEmpty(); }
     // Glides the tone generator to a frequency (Hz) at a level derived from
     // the spectrum's dB at that frequency.
     void audition(double frequency, double levelDb, ToneShape shape);
@@ -122,6 +130,9 @@ private:
     // The engine stopped or would not start while passing through.
     void outputLost(const QString& reason);
     void restartPassthrough();
+    // The chosen output is not connected any more: the default stands in.
+    bool standInForGoneOutput();
+    std::optional<std::string> outputName(std::uint32_t id);
     void routeTo(std::uint32_t deviceId);
     void renderMix(const AudioBufferView& buffer);  // the engine's callback: both sources summed
     // n frames (at most the player's scratch) of pass-through at the output
@@ -145,6 +156,9 @@ private:
     std::optional<QString> problem_;
     QTimer restartTimer_;
     std::optional<std::uint32_t> routedDevice_;  // what the engine was last pointed at
+    std::optional<QString> chosenOutput_;        // the uid last selected; none for the default
+    std::string chosenOutputName_;               // what it was called when last connected
+    QString standInNotice_;                      // why pass-through is not on the chosen output; empty when it is
     int restartDelayMs_ = firstRestartDelayMs;
 
     // The tone's target, replaced whole by the main thread.

@@ -14,6 +14,8 @@ std::string logText(const MonitorStatus& status) {
             return "failed(" + status.message() + ")";
         case MonitorStatus::Kind::serverRestarting:
             return "server-restarting";
+        case MonitorStatus::Kind::interrupted:
+            return "interrupted(" + status.message() + ")";
     }
     return "stopped";
 }

@@ -8,11 +8,13 @@
 namespace hushnow {
 
 // What the monitor is doing: not listening, listening, refused the
-// microphone, failed to start (or to keep running) for a stated reason, or
-// waiting for the sound server to come back after it went away.
+// microphone, failed to start (or to keep running) for a stated reason,
+// waiting for the sound server to come back after it went away, or still
+// meaning to listen while nothing can be heard (no input connected, or a
+// server that stopped sending sound), in words that say which.
 class MonitorStatus {
 public:
-    enum class Kind { stopped, running, permissionDenied, failed, serverRestarting };
+    enum class Kind { stopped, running, permissionDenied, failed, serverRestarting, interrupted };
 
     MonitorStatus() = default;  // stopped
 
@@ -23,10 +25,13 @@ public:
     static MonitorStatus permissionDenied() { return MonitorStatus(Kind::permissionDenied, {}); }
     static MonitorStatus failed(std::string message) { return MonitorStatus(Kind::failed, std::move(message)); }
     static MonitorStatus serverRestarting() { return MonitorStatus(Kind::serverRestarting, {}); }
+    static MonitorStatus interrupted(std::string message) {
+        return MonitorStatus(Kind::interrupted, std::move(message));
+    }
 
     Kind kind() const { return kind_; }
     bool isRunning() const { return kind_ == Kind::running; }
-    // Why it failed, or what listening stands in for; empty otherwise.
+    // Why it failed or is interrupted, or what listening stands in for; empty otherwise.
     const std::string& message() const { return message_; }
 
     // Equal kinds and equal messages.
@@ -40,7 +45,8 @@ private:
 };
 
 // The status as the CPU log line writes it: "stopped", "running",
-// "permission-denied", "failed(<message>)" or "server-restarting".
+// "permission-denied", "failed(<message>)", "server-restarting" or
+// "interrupted(<message>)".
 std::string logText(const MonitorStatus& status);
 
 }  // namespace hushnow

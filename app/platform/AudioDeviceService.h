@@ -31,6 +31,9 @@ public:
 
     // The input the server records from when no device is chosen.
     virtual std::optional<std::uint32_t> defaultInputDevice() = 0;
+    // The output the server plays to when no device is chosen; nothing when
+    // it has none or does not say.
+    virtual std::optional<std::uint32_t> defaultOutputDevice() { return std::nullopt; }
 
     // Asks for a buffer of this many frames on the device and reports the
     // size the server grants; nothing when the device or server refuses.

@@ -141,6 +141,18 @@ std::optional<std::uint32_t> PulseDeviceService::defaultInputDevice() {
     return PulseDeviceId::forSource(source.index);
 }
 
+std::optional<std::uint32_t> PulseDeviceService::defaultOutputDevice() {
+    if (!connectIfNeeded()) return std::nullopt;
+    PulseConnection::Lock lock(*connection_);
+    PulseDeviceInfo sink;
+    if (const int error = PulseIntrospection::sink(*connection_, {}, sink)) {
+        fail(error);
+        return std::nullopt;
+    }
+    lastError_.reset();
+    return PulseDeviceId::forSink(sink.index);
+}
+
 std::optional<std::uint32_t> PulseDeviceService::setBufferFrameSize(std::uint32_t frames, std::uint32_t deviceId) {
     // More than a few seconds is no buffer size anyone means, and would
     // overflow the byte counts the server takes.

@@ -24,6 +24,7 @@ public:
 
     std::vector<AudioDeviceRecord> devices() override;
     std::optional<std::uint32_t> defaultInputDevice() override;
+    std::optional<std::uint32_t> defaultOutputDevice() override;
     std::optional<std::uint32_t> setBufferFrameSize(std::uint32_t frames, std::uint32_t deviceId) override;
     std::optional<std::string> lastError() const override;
 

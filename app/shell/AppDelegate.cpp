@@ -55,13 +55,15 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       roomFigures_(std::make_unique<RoomFiguresWriter>(*monitor_, settings_)),
       chime_(std::move(services.chime)) {
     // A sound server that restarts (an update, a crash) is waited for, and a
-    // microphone unplugged mid-lesson is stood in for by the default input.
+    // microphone or output unplugged mid-lesson is stood in for by the default.
     monitor_->keepListeningThroughFaults();
     if (services.deviceWatcher) {
         deviceWatch_ = std::make_unique<DeviceWatch>(std::move(services.deviceWatcher));
         calibrationWatchdog_ = std::make_unique<CalibrationWatchdog>(settings_, *deviceWatch_);
         // An unplugged microphone plugged back in is listened to again.
         connect(deviceWatch_.get(), &DeviceWatch::devicesChanged, monitor_.get(), &AudioMonitor::returnToChosenInput);
+        // And pass-through's output, likewise.
+        connect(deviceWatch_.get(), &DeviceWatch::devicesChanged, output_.get(), &AudioOutput::returnToChosenOutput);
     }
     cpuTimer_.setInterval(cpuLogIntervalMs);
     connect(&cpuTimer_, &QTimer::timeout, this, [this] { Diagnostics::log(cpuLogLine()); });

@@ -100,6 +100,7 @@ QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
         case MonitorStatus::Kind::permissionDenied:
         case MonitorStatus::Kind::failed:
         case MonitorStatus::Kind::serverRestarting:
+        case MonitorStatus::Kind::interrupted:
             break;
     }
     return QStringLiteral("ear.trianglebadge.exclamationmark");

@@ -179,16 +179,21 @@ class Run:
 
     def fill_disk(self):
         filler = os.path.join(self.disk, "filler")
-        with open(filler, "wb") as f:
-            block = b"x" * 65536
-            try:
+        block = b"x" * 65536
+        try:
+            # Unbuffered: a write that finds the disk full raises there, not
+            # later when the file is closed.
+            with open(filler, "wb", buffering=0) as f:
                 while True:
                     f.write(block)
-                    f.flush()
-            except OSError:
-                pass
-        time.sleep(random.uniform(5, 15))
-        os.remove(filler)
+        except OSError:
+            pass
+        try:
+            time.sleep(random.uniform(5, 15))
+        finally:
+            # However the filling ended, the space comes back.
+            if os.path.exists(filler):
+                os.remove(filler)
 
     def stand_still(self):
         stopped = time.time()
@@ -218,7 +223,10 @@ class Run:
             fault = random.choice(faults)
             log(f"fault: {fault.__name__}")
             self.faults.append(fault.__name__)
-            fault()
+            try:
+                fault()
+            except Exception as error:  # the day goes on; the run fails at the end
+                self.failures.append(f"the fault {fault.__name__} could not be made: {error!r}")
 
     # --- Checks ---
 

@@ -90,5 +90,81 @@ TEST(MonitorInputUnplugged, TheDefaultStandsInWithANoticeAndTheChosenInputIsList
     server.stop();
 }
 
+// A machine whose only sound device is the USB microphone: with it gone
+// there is nothing to stand in.
+TEST(MonitorInputUnplugged, WithNoOtherInputItSaysItListensToNothingAndShowsNoLevelUntilTheInputIsBack) {
+    TestApplication::ensure();
+    QTemporaryDir home;
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
+
+    test::PulseTestServer server("monitor-unplug-alone");
+    ASSERT_TRUE(server.start());
+    // No sinks, so no monitors of them either: the microphone is all there is.
+    ASSERT_EQ(server.pactl("unload-module module-remap-source"), 0);
+    ASSERT_EQ(server.pactl("unload-module module-null-sink"), 0);
+    // A microphone that hears a steady tone; the server calls it "Sine source at 440 Hz".
+    const auto plugIn = [&] {
+        return server.pactl("load-module module-sine-source source_name=usbmic frequency=440") == 0;
+    };
+    ASSERT_TRUE(plugIn());
+    ASSERT_EQ(server.listShort("sources").size(), 1u);
+    {
+        Settings settings(home.filePath(QStringLiteral("settings.json")));
+        settings.setInputDeviceUID(QStringLiteral("usbmic"));
+        settings.setThresholdDb(-200);  // the tone is over: the sign goes up, and must come down
+        settings.setHoldOnMs(0);
+        FakeMicrophonePermission permission(MicrophoneAuthorization::authorized);
+        PulseDeviceService devices(server.address());
+        AudioMonitor monitor(settings, std::make_unique<PulseCaptureEngine>(server.address()), permission, devices,
+                             Clock::system(), home.filePath(QStringLiteral("profiles")));
+        monitor.keepListeningThroughFaults();
+
+        monitor.start();
+        ASSERT_EQ(monitor.status(), MonitorStatus::running()) << logText(monitor.status());
+        ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        ASSERT_GT(monitor.snapshot().envelopeDb, -60);
+
+        QSignalSpy statuses(&monitor, &AudioMonitor::statusChanged);
+        ASSERT_EQ(server.pactl("unload-module module-sine-source"), 0);
+        ASSERT_TRUE(
+            TestApplication::waitFor([&] { return monitor.status().kind() == MonitorStatus::Kind::interrupted; }, 10s))
+            << logText(monitor.status());
+        EXPECT_EQ(monitor.status().message(), "Sine source at 440 Hz is not connected: listening to nothing");
+        EXPECT_EQ(statuses.count(), 1);  // never through stopped or failed
+        // No level from before shown as if it were now, no sign left up.
+        EXPECT_EQ(monitor.snapshot(), LevelSnapshot{});
+        EXPECT_FALSE(monitor.isTriggered());
+        EXPECT_FALSE(monitor.isUITimerActive());
+        QSignalSpy ticks(&monitor, &AudioMonitor::published);
+        TestApplication::spin(500ms);
+        EXPECT_EQ(ticks.count(), 0);
+        // Still meant to listen, to the same microphone.
+        EXPECT_TRUE(settings.isMonitoring());
+        EXPECT_EQ(settings.inputDeviceUID(), QStringLiteral("usbmic"));
+        // A start meanwhile finds nothing either, and says the same.
+        monitor.start();
+        EXPECT_EQ(monitor.status().message(), "Sine source at 440 Hz is not connected: listening to nothing");
+
+        // A device event that brings no input changes nothing.
+        monitor.returnToChosenInput();
+        EXPECT_EQ(monitor.status().kind(), MonitorStatus::Kind::interrupted);
+
+        ASSERT_TRUE(plugIn());
+        monitor.returnToChosenInput();
+        EXPECT_EQ(monitor.status(), MonitorStatus::running());
+        EXPECT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        EXPECT_TRUE(TestApplication::waitFor([&] { return server.onlyClientRecordsFrom("usbmic"); }, 10s));
+
+        QFile log(AppPaths::logFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("listening to nothing until one is")) << text.toStdString();
+        EXPECT_TRUE(text.contains("the chosen input is connected again")) << text.toStdString();
+        monitor.stop();
+        EXPECT_FALSE(settings.isMonitoring());
+    }
+    server.stop();
+}
+
 }  // namespace
 }  // namespace hushnow

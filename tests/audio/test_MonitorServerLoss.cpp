@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -81,12 +82,18 @@ TEST(MonitorServerLoss, KillingTheServerWhileListeningFailsWithAReasonAndAStartL
     server.stop();
 }
 
-TEST(MonitorServerLoss, ARestartingServerIsWaitedForAndListeningResumesOnTheSameDeviceWithPassThrough) {
+// On PulseAudio (`pulseaudio --kill` and a new one), and on PipeWire with
+// its PulseAudio service restarted (`systemctl --user restart pipewire-pulse`).
+class ServerRestart : public ::testing::TestWithParam<test::PulseTestServer::Daemon> {};
+
+TEST_P(ServerRestart, IsWaitedForAndListeningResumesOnTheSameDeviceWithPassThrough) {
     TestApplication::ensure();
     QTemporaryDir home;
     const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
 
-    test::PulseTestServer server("monitor-restart");
+    test::PulseTestServer server(
+        GetParam() == test::PulseTestServer::Daemon::pipewire ? "monitor-restart-pipewire" : "monitor-restart",
+        GetParam());
     ASSERT_TRUE(server.start());
     {
         Settings settings(home.filePath(QStringLiteral("settings.json")));
@@ -110,7 +117,7 @@ TEST(MonitorServerLoss, ARestartingServerIsWaitedForAndListeningResumesOnTheSame
         ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
         ASSERT_TRUE(TestApplication::waitFor([&] { return server.listShort("sink-inputs").size() == 1; }, 10s));
 
-        // As `pulseaudio --kill` does.
+        // As `pulseaudio --kill` (or systemd stopping pipewire-pulse) does.
         ASSERT_GT(server.pid(), 0);
         ASSERT_EQ(::kill(server.pid(), SIGTERM), 0);
         ASSERT_TRUE(
@@ -155,6 +162,82 @@ TEST(MonitorServerLoss, ARestartingServerIsWaitedForAndListeningResumesOnTheSame
         EXPECT_EQ(monitor.status(), MonitorStatus::stopped());
         EXPECT_FALSE(settings.isMonitoring());
         monitor.setOutput(nullptr);
+    }
+    server.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(MonitorServerLoss, ServerRestart,
+                         ::testing::Values(test::PulseTestServer::Daemon::pulseaudio,
+                                           test::PulseTestServer::Daemon::pipewire),
+                         [](const auto& info) {
+                             return info.param == test::PulseTestServer::Daemon::pipewire ? "pipewire" : "pulseaudio";
+                         });
+
+// The server stopped (SIGSTOP, as a hung server or a debugger leaves it)
+// for half a minute: its streams stand but bring nothing.
+TEST(MonitorServerLoss, AServerThatStopsSendingSoundShowsNoLevelMeanwhileAndListeningGoesOnWhenItResumes) {
+    TestApplication::ensure();
+    QTemporaryDir home;
+    const test::ScopedXdgHome folders(home.path(), test::ScopedXdgHome::Folders::stateOnly);
+
+    test::PulseTestServer server("monitor-stall");
+    ASSERT_TRUE(server.start());
+    {
+        Settings settings(home.filePath(QStringLiteral("settings.json")));
+        settings.setInputDeviceUID(QStringLiteral("classmic"));
+        settings.setThresholdDb(-200);
+        settings.setHoldOnMs(0);
+        FakeMicrophonePermission permission(MicrophoneAuthorization::authorized);
+        PulseDeviceService devices(server.address());
+        AudioMonitor monitor(settings, std::make_unique<PulseCaptureEngine>(server.address()), permission, devices,
+                             Clock::system(), home.filePath(QStringLiteral("profiles")));
+        monitor.keepListeningThroughFaults();
+
+        monitor.start();
+        ASSERT_TRUE(monitor.status().isRunning()) << monitor.status().message();
+        ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        QSignalSpy statuses(&monitor, &AudioMonitor::statusChanged);
+
+        const int pid = server.pid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        const auto stoppedAt = std::chrono::steady_clock::now();
+        const bool said = TestApplication::waitFor(
+            [&] { return monitor.status().kind() == MonitorStatus::Kind::interrupted; },
+            std::chrono::milliseconds(static_cast<int>(AudioMonitor::stalledInputSeconds * 1000)) + 10s);
+        if (!said) ::kill(pid, SIGCONT);
+        ASSERT_TRUE(said) << logText(monitor.status());
+        EXPECT_EQ(monitor.status().message(), "Sound server not responding\u2026");
+        EXPECT_FALSE(monitor.isTriggered());
+        EXPECT_EQ(monitor.snapshot(), LevelSnapshot{});
+        EXPECT_TRUE(settings.isMonitoring());
+        EXPECT_EQ(statuses.count(), 1);
+
+        // Nothing is published as live for the rest of the stop.
+        QSignalSpy ticks(&monitor, &AudioMonitor::published);
+        const auto rest =
+            std::chrono::duration_cast<std::chrono::milliseconds>(30s - (std::chrono::steady_clock::now() - stoppedAt));
+        TestApplication::spin(std::max(rest, 0ms));
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        EXPECT_EQ(ticks.count(), 0);
+        EXPECT_EQ(monitor.status().kind(), MonitorStatus::Kind::interrupted);
+        EXPECT_EQ(monitor.snapshot(), LevelSnapshot{});
+
+        // Resumed: listening again on its own, the same stream, the sign back up.
+        ASSERT_TRUE(TestApplication::waitFor([&] { return monitor.status().isRunning(); }, 10s))
+            << logText(monitor.status());
+        EXPECT_EQ(monitor.status(), MonitorStatus::running());
+        EXPECT_TRUE(TestApplication::waitFor([&] { return monitor.isTriggered(); }, 10s));
+        EXPECT_GT(ticks.count(), 0);
+        EXPECT_EQ(statuses.count(), 2);
+        EXPECT_TRUE(server.onlyClientRecordsFrom("classmic"));
+
+        QFile log(AppPaths::logFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("s: waiting for the sound server")) << text.toStdString();
+        EXPECT_TRUE(text.contains("sound arrives again: listening")) << text.toStdString();
+        monitor.stop();
     }
     server.stop();
 }

@@ -1,11 +1,14 @@
 // The hushnow program ending on a desktop with no tray (Xvfb, nothing on its
 // private session bus), listening to the shared private sound server: the
 // main window is then HushNow's home and refuses to close while it listens,
-// yet a termination signal or "Quit HushNow" must end the program, whatever
-// is open, after writing the lesson and the settings.
+// yet a termination signal, the session manager ending the session (over
+// XSMP, from a session manager of the test's own) or "Quit HushNow" must
+// end the program, whatever is open, after writing the lesson and the
+// settings.
 
 #include "app/history/LessonStore.h"
 #include "tests/desktop/BareDesktop.h"
+#include "tests/desktop/XsmpSessionManager.h"
 #include "tests/shell/ProgramHome.h"
 
 #include <QDir>
@@ -45,7 +48,7 @@ void xdotool(const QStringList& arguments) {
 }
 
 enum class Open { nothing, aboutDialog, sign };
-enum class Ending { sigterm, sigint, sighup, quitKeys };
+enum class Ending { sigterm, sigint, sighup, quitKeys, sessionEnd };
 
 struct QuitCase {
     const char* name;
@@ -96,9 +99,13 @@ protected:
         ASSERT_TRUE(noise_->waitForStarted(waitMs));
     }
 
-    void launch(bool listening) {
+    void launch(bool listening, const QString& sessionManager = {}) {
         QProcessEnvironment env = home_.environment();
         env.insert(QStringLiteral("DISPLAY"), BareDesktop::display());
+        if (sessionManager.isEmpty())
+            env.remove(QStringLiteral("SESSION_MANAGER"));
+        else
+            env.insert(QStringLiteral("SESSION_MANAGER"), sessionManager);
         app_ = std::make_unique<QProcess>();
         app_->setProcessEnvironment(env);
         app_->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -133,7 +140,14 @@ TEST_P(QuitWithoutTray, EndsInOrder) {
     // listening run hears noise over it (with the sign off unless it is the
     // case), so that there is a lesson for the ending to write.
     seedSettings(c.listening, c.open == Open::sign);
-    launch(c.listening);
+    XsmpSessionManager session;
+    if (c.ending == Ending::sessionEnd) {
+        ASSERT_TRUE(session.start()) << session.error();
+    }
+    launch(c.listening, session.address());
+    if (c.ending == Ending::sessionEnd) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.registeredClients() == 1; }, waitMs));
+    }
     if (c.listening) playNoise();
     if (c.listening && c.open != Open::sign) QTest::qWait(1500);
 
@@ -168,12 +182,20 @@ TEST_P(QuitWithoutTray, EndsInOrder) {
             focusTheWindow();
             xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
             break;
+        case Ending::sessionEnd:
+            session.endSession();
+            break;
     }
     ASSERT_TRUE(app_->waitForFinished(waitMs)) << "still running after " << waitMs << " ms";
     std::cout << c.name << ": ended " << ending.elapsed() << " ms after being asked\n";
     EXPECT_EQ(app_->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app_->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(home_.socket()));
+    if (c.ending == Ending::sessionEnd) {
+        // It saved when asked, and went when told to.
+        EXPECT_EQ(session.savedClients(), 1);
+        EXPECT_EQ(session.dyingClients(), 1);
+    }
 
     // Quitting is not switching listening off: the next launch listens again.
     EXPECT_TRUE(home_.settings().contains(c.listening ? "\"app.isMonitoring\": true" : "\"app.isMonitoring\": false"))
@@ -193,16 +215,19 @@ TEST_P(QuitWithoutTray, EndsInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, QuitWithoutTray,
-                         ::testing::Values(QuitCase{"sigtermWhileListening", true, Open::nothing, Ending::sigterm},
-                                           QuitCase{"sigintWhileListening", true, Open::nothing, Ending::sigint},
-                                           QuitCase{"sighupWhileListening", true, Open::nothing, Ending::sighup},
-                                           QuitCase{"quitKeysWhileListening", true, Open::nothing, Ending::quitKeys},
-                                           QuitCase{"sigtermNotListening", false, Open::nothing, Ending::sigterm},
-                                           QuitCase{"sigtermWithADialogOpen", true, Open::aboutDialog, Ending::sigterm},
-                                           QuitCase{"sigtermWithTheSignUp", true, Open::sign, Ending::sigterm},
-                                           QuitCase{"quitKeysWithTheSignUp", true, Open::sign, Ending::quitKeys}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    States, QuitWithoutTray,
+    ::testing::Values(QuitCase{"sigtermWhileListening", true, Open::nothing, Ending::sigterm},
+                      QuitCase{"sigintWhileListening", true, Open::nothing, Ending::sigint},
+                      QuitCase{"sighupWhileListening", true, Open::nothing, Ending::sighup},
+                      QuitCase{"quitKeysWhileListening", true, Open::nothing, Ending::quitKeys},
+                      QuitCase{"sigtermNotListening", false, Open::nothing, Ending::sigterm},
+                      QuitCase{"sigtermWithADialogOpen", true, Open::aboutDialog, Ending::sigterm},
+                      QuitCase{"sigtermWithTheSignUp", true, Open::sign, Ending::sigterm},
+                      QuitCase{"quitKeysWithTheSignUp", true, Open::sign, Ending::quitKeys},
+                      QuitCase{"sessionEndWhileListening", true, Open::nothing, Ending::sessionEnd},
+                      QuitCase{"sessionEndWithADialogOpen", true, Open::aboutDialog, Ending::sessionEnd}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hushnow::test

@@ -4,14 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/wait.h>
 #include <string>
 
 namespace hushnow::test {
 namespace {
-
-const std::string script = HUSHNOW_PULSE_DAEMON_SCRIPT;
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -31,18 +28,22 @@ int run(const std::string& command) {
 
 }  // namespace
 
-PulseTestServer::PulseTestServer(const std::string& name) : folder_(std::string(HUSHNOW_PULSE_TEST_DIR) + "/" + name) {}
+PulseTestServer::PulseTestServer(const std::string& name, Daemon daemon)
+    : folder_(std::string(HUSHNOW_PULSE_TEST_DIR) + "/" + name),
+      script_(daemon == Daemon::pipewire ? HUSHNOW_PIPEWIRE_DAEMON_SCRIPT : HUSHNOW_PULSE_DAEMON_SCRIPT) {}
 
 PulseTestServer::~PulseTestServer() { stop(); }
 
-bool PulseTestServer::start() { return run(quoted(script) + " start " + quoted(folder_) + " >/dev/null") == 0; }
+bool PulseTestServer::start() { return run(quoted(script_) + " start " + quoted(folder_) + " >/dev/null") == 0; }
 
-void PulseTestServer::stop() { run(quoted(script) + " stop " + quoted(folder_)); }
+void PulseTestServer::stop() { run(quoted(script_) + " stop " + quoted(folder_)); }
 
 int PulseTestServer::pid() const {
-    std::ifstream file(folder_ + "/runtime/pulse/pid");
+    FILE* pipe = ::popen((quoted(script_) + " pid " + quoted(folder_) + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return 0;
     int pid = 0;
-    file >> pid;
+    if (std::fscanf(pipe, "%d", &pid) != 1) pid = 0;
+    ::pclose(pipe);
     return pid;
 }
 
@@ -89,6 +90,28 @@ bool PulseTestServer::onlyClientRecordsFrom(const std::string& name) const {
         fromIt = !index.empty() && fields[1] == index;
     }
     return recording == 1 && fromIt;
+}
+
+bool PulseTestServer::onlyClientPlaysTo(const std::string& name) const {
+    std::string index;
+    for (const auto& fields : listShort("sinks"))
+        if (fields.size() > 1 && fields[1] == name) index = fields[0];
+    int playing = 0;
+    bool toIt = false;
+    // Columns: index, sink, client ("-" for a module's own), driver, format.
+    for (const auto& fields : listShort("sink-inputs")) {
+        if (fields.size() < 3 || fields[2] == "-") continue;
+        ++playing;
+        toIt = !index.empty() && fields[1] == index;
+    }
+    return playing == 1 && toIt;
+}
+
+std::string PulseTestServer::moduleIndex(const std::string& module, const std::string& argument) const {
+    // Columns: index, name, arguments.
+    for (const auto& fields : listShort("modules"))
+        if (fields.size() > 2 && fields[1] == module && fields[2].find(argument) != std::string::npos) return fields[0];
+    return {};
 }
 
 bool SharedPulseServer::isConfigured() { return std::getenv("PULSE_SERVER") != nullptr; }

@@ -8,18 +8,24 @@ namespace hushnow::test {
 
 // A private PulseAudio server for one test, in a folder of its own under
 // the build folder (tests/support/pulse-daemon makes it: the sinks "room"
-// and "speakers", the virtual microphone "classmic"). Stopped when the
-// object goes.
+// and "speakers", the virtual microphone "classmic"), or PipeWire with its
+// PulseAudio service (tests/support/pipewire-daemon: the sinks "room" and
+// "speakers" only). Stopped when the object goes.
 class PulseTestServer {
 public:
-    explicit PulseTestServer(const std::string& name);
+    enum class Daemon { pulseaudio, pipewire };
+
+    explicit PulseTestServer(const std::string& name, Daemon daemon = Daemon::pulseaudio);
     ~PulseTestServer();
     PulseTestServer(const PulseTestServer&) = delete;
     PulseTestServer& operator=(const PulseTestServer&) = delete;
 
+    // Starts the server, or on PipeWire whatever of it is not running
+    // (pipewire-pulse alone after it was killed).
     bool start();
     void stop();
-    // The server's process id, 0 when it is not running.
+    // The process id of the server the engines talk to (pulseaudio, or
+    // pipewire-pulse), 0 when it is not running.
     int pid() const;
     // Its address, for the engines' server argument.
     std::string address() const;
@@ -31,9 +37,15 @@ public:
     std::string sourceIndex(const std::string& name) const;
     // Whether exactly one client (not a module) records, and from the source called `name`.
     bool onlyClientRecordsFrom(const std::string& name) const;
+    // Whether exactly one client plays, and to the sink called `name`.
+    bool onlyClientPlaysTo(const std::string& name) const;
+    // The index of the first loaded module called `module` whose arguments
+    // contain `argument`; empty when there is none.
+    std::string moduleIndex(const std::string& module, const std::string& argument) const;
 
 private:
     std::string folder_;
+    std::string script_;
 };
 
 // The shared server's address and the like come from the environment that

@@ -149,6 +149,8 @@ QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, 
             return "Error: " + QString::fromStdString(status.message());
         case MonitorStatus::Kind::serverRestarting:
             return QStringLiteral("Sound server restarting\u2026");
+        case MonitorStatus::Kind::interrupted:
+            return QString::fromStdString(status.message());
     }
     return {};
 }

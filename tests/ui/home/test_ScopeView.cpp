@@ -205,6 +205,9 @@ TEST(ScopeStatusBar, NoSignalIsJudgedOnTheUnfilteredLevel) {
               "ClassMic is not connected: listening to Built-in instead");
     EXPECT_EQ(ScopeStatusBar::statusLine(standIn, false, hum),
               "ClassMic is not connected: listening to Built-in instead");
+    // Nothing to hear: never "Listening", whatever level the snapshot holds.
+    const MonitorStatus nothing = MonitorStatus::interrupted("ClassMic is not connected: listening to nothing");
+    EXPECT_EQ(ScopeStatusBar::statusLine(nothing, false, hum), "ClassMic is not connected: listening to nothing");
 }
 
 // A scope view over a monitor on a stand-in microphone, in simulated time.
