@@ -11,7 +11,8 @@ namespace hushnow::test {
 // A room the voice band hears only part of: a steady offset, which the band's
 // low cut takes away, under a 1 kHz tone inside the band. Heard flat through
 // a settled RMS detector, the room reads 10·log10(0.1² + 0.1²/2) dBFS and
-// the detector behind the voice band only the tone, 20·log10(0.1/√2) dBFS.
+// the detector behind the voice band only the tone, 20·log10(0.1/√2) dBFS
+// (less the band's few hundredths of a decibel at 1 kHz).
 struct BandSplitRoom {
     static constexpr int sampleRate = 48000;
     static constexpr int frames = sampleRate / 2;  // enough for the RMS window to settle

@@ -440,7 +440,7 @@ TEST_F(ControlPanelTest, TheFigureIsTheRoomsAndTheDetectorsOwnLevelShowsOnlyBehi
     EXPECT_EQ(panel->levelReadout()->levelText()->text(), "82 dB SPL");
     EXPECT_NEAR(panel->levelReadout()->levelReadout().value, test::BandSplitRoom::roomDb + 100, 0.05);
     EXPECT_EQ(panel->circuitBlock()->detectorText(), "detector 77 dB SPL");
-    EXPECT_EQ(panel->levelReadout()->overByText(), "over by +5.0 dB");
+    EXPECT_EQ(panel->levelReadout()->overByText(), "over by +4.9 dB");
 }
 
 TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
@@ -499,10 +499,12 @@ TEST_F(ControlPanelTest, TheLiveWidgetsOwnBackgroundIsThePanels) {
         panel->setPalette(palette);
         LevelSnapshot snapshot;
         snapshot.envelopeDb = -31.4;
+        snapshot.rawEnvelopeDb = -29.6;
         snapshot.peakHoldDb = -24;
         snapshot.gainReductionDb = 6.5;
         readout.showSnapshot(snapshot);
         snapshot.envelopeDb = -22.8;
+        snapshot.rawEnvelopeDb = -21.1;
         snapshot.gainReductionDb = 9;
         readout.showSnapshot(snapshot);  // sets off a glide and a roll
         ASSERT_TRUE(readout.meter()->isGliding());
