@@ -42,7 +42,7 @@ LessonTally::Tick tickAt(int k) {
     const double t = k / 30.0;
     const double db = -45 + 8 * std::sin(t / 7) + 6 * std::sin(t / 1.3) + (std::fmod(t, 300) < 40 ? 22 : 0);
     const bool over = db >= -28;
-    return {t, db, over, std::fmod(t, 300) > 1 && std::fmod(t, 300) < 43, -28, DetectorMode::rms};
+    return {t, db, db + 2, over, std::fmod(t, 300) > 1 && std::fmod(t, 300) < 43, -28, DetectorMode::rms};
 }
 
 qint64 folderBytes(const QString& folder) {

@@ -117,6 +117,14 @@ const std::vector<Step>& steps() {
              " PRIMARY KEY (lesson_id, start_s)) WITHOUT ROWID",
              "PRAGMA user_version = 5",
          }},
+        {6,
+         {
+             // The offset to dB SPL in force while the lesson was recorded;
+             // NULL: not calibrated, as every lesson kept before was taken to be,
+             // since a calibration made later says nothing about it.
+             "ALTER TABLE lessons ADD COLUMN spl_offset_db REAL",
+             "PRAGMA user_version = 6",
+         }},
     };
     return all;
 }

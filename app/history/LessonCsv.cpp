@@ -7,6 +7,8 @@
 namespace hushnow::LessonCsv {
 namespace {
 
+constexpr double silenceDb = -119;  // at or below: nothing heard
+
 // One decimal whatever the locale; a value that rounds to zero has no sign.
 void appendNumber(QByteArray& row, double value) {
     if (!std::isfinite(value)) value = 0;
@@ -39,7 +41,7 @@ void appendTime(QByteArray& row, const QDateTime& time) {
 
 QByteArray lessonListHeader() {
     return "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,"
-           "detector,quiet_s,paused_s\n";
+           "detector,quiet_s,paused_s,loudest_db_spl,average_db_spl,threshold_db_spl\n";
 }
 
 QByteArray lessonRow(const Lesson& lesson) {
@@ -65,6 +67,11 @@ QByteArray lessonRow(const Lesson& lesson) {
     for (double value : {lesson.quietSeconds(), lesson.pausedSeconds}) {
         row += ',';
         appendNumber(row, value);
+    }
+    // In dB SPL only with the calibration the lesson was recorded under.
+    for (double value : {lesson.loudestDb, lesson.averageDb, lesson.thresholdDb}) {
+        row += ',';
+        if (lesson.splOffsetDb && value > silenceDb) appendNumber(row, value + *lesson.splOffsetDb);
     }
     row += '\n';
     return row;

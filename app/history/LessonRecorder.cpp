@@ -1,6 +1,7 @@
 #include "app/history/LessonRecorder.h"
 
 #include "app/audio/AudioMonitor.h"
+#include "app/audio/LevelReadout.h"
 #include "app/history/LessonStore.h"
 #include "app/platform/Clock.h"
 #include "app/settings/Settings.h"
@@ -78,8 +79,8 @@ void LessonRecorder::onTick() {
     if (!tally_) return;
     const LevelSnapshot& snapshot = monitor_.snapshot();
     const Settings& settings = monitor_.settings();
-    tally_->tick({clock_.now(), snapshot.envelopeDb, snapshot.isOver, monitor_.isTriggered(), settings.thresholdDb(),
-                  settings.mode()});
+    tally_->tick({clock_.now(), snapshot.envelopeDb, snapshot.rawEnvelopeDb, snapshot.isOver, monitor_.isTriggered(),
+                  settings.thresholdDb(), settings.mode(), LevelReadout::calibration(settings)});
 }
 
 void LessonRecorder::write() {

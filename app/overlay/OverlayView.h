@@ -43,6 +43,10 @@ public:
     static constexpr const char* handSymbol = "hand.raised.fill";
 
     bool isRefreshing() const { return timer_.isActive(); }
+    // What the frame on screen shows; none before the first.
+    std::optional<OverlayContent> shownContent() const {
+        return shown_ ? std::optional<OverlayContent>(shown_->content) : std::nullopt;
+    }
 
     // The parts redrawn by the last refresh (empty when nothing changed; the
     // whole view when the backdrop did or the layout changed).

@@ -96,6 +96,9 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     Popover* popover() const { return popover_.get(); }
     MainWindow* mainWindow() const { return mainWindow_.get(); }
+    // The lesson history and what records into it; null when it could not be made.
+    LessonStore* lessonStore() const { return lessons_.get(); }
+    LessonRecorder* lessonRecorder() const { return recorder_.get(); }
     // The tray menu now open, if any.
     QMenu* openMenu() const { return menu_.data(); }
     // The menu exported to a StatusNotifierItem tray, kept current; null on other trays.

@@ -107,20 +107,17 @@ QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
 }
 
 LevelReadout StatusItem::trayReadout(const Settings& settings, const AudioMonitor& monitor) {
-    const double level = monitor.snapshot().envelopeDb;
-    return settings.usesRelativeDisplay() ? LevelReadout::room(level, settings) : LevelReadout::level(level, settings);
+    return LevelReadout::room(monitor.snapshot(), settings);
 }
 
 std::optional<QString> StatusItem::readoutText(const Settings& settings, const AudioMonitor& monitor) {
     if (!settings.showLevelInMenuBar() || !monitor.status().isRunning()) return std::nullopt;
-    const double level = monitor.snapshot().envelopeDb;
-    if (settings.usesRelativeDisplay())
-        return QLatin1Char(' ') + LevelReadout::room(level, settings).text(LevelReadout::Form::compact);
+    const LevelReadout room = LevelReadout::room(monitor.snapshot(), settings);
+    if (settings.usesRelativeDisplay()) return QLatin1Char(' ') + room.text(LevelReadout::Form::compact);
     if (settings.showThresholdInMenuBar())
-        return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::bare) +
-               QStringLiteral("  thr ") +
+        return QLatin1Char(' ') + room.text(LevelReadout::Form::bare) + QStringLiteral("  thr ") +
                LevelReadout::level(settings.thresholdDb(), settings).text(LevelReadout::Form::withUnit);
-    return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::withUnit);
+    return QLatin1Char(' ') + room.text(LevelReadout::Form::withUnit);
 }
 
 QString StatusItem::tooltipTitle() {

@@ -6,6 +6,7 @@
 #include "app/shell/StatusIcon.h"
 #include "app/shell/StatusItem.h"
 #include "tests/shell/AppFixture.h"
+#include "tests/support/BandSplitRoom.h"
 #include "tests/shell/DesktopSession.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,8 @@ struct ReadoutTextCase {
     double levelDb;
     const char* text;
     const char* number;
+    // The room as the voice band hears only part of it (levelDb unused).
+    bool bandSplit = false;
 };
 
 void PrintTo(const ReadoutTextCase& c, std::ostream* os) { *os << c.name; }
@@ -173,9 +176,17 @@ TEST_P(ReadoutText, FollowsTheDisplaySettings) {
     settings().setSplOffsetDb(100);
     settings().setThresholdDb(-30);
     useInstantPeakDetector();
+    if (c.bandSplit) BandSplitRoom::configure(settings());
     AppDelegate& app = launch();
     app.monitor().start();
-    hear(c.levelDb);
+    if (c.bandSplit) {
+        std::vector<float> samples = BandSplitRoom::samples();
+        float* channels[] = {samples.data()};
+        FakeCaptureEngine::deliver(capture, AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
+        app.monitor().pump();
+    } else {
+        hear(c.levelDb);
+    }
     app.refreshStatusItem();
     EXPECT_EQ(app.statusItem()->lastStatusTitle(), QString::fromUtf8(c.text));
     EXPECT_EQ(app.statusItem()->shownNumber(), QString::fromUtf8(c.number));
@@ -190,7 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutTextCase{"absoluteWithThreshold", LevelDisplayMode::absolute, true, false, -42.21,
                         " -42.2  thr -30.0 dBFS", "-42"},
         ReadoutTextCase{"calibrated", LevelDisplayMode::absolute, false, true, -42, " 58 dB SPL", "58"},
-        ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"}),
+        ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"},
+        // Behind the voice band: the room's level (-18.2 dBFS), or the
+        // detector's (-23.0 dBFS) distance from the threshold.
+        ReadoutTextCase{"roomBehindABand", LevelDisplayMode::absolute, false, true, 0, " 82 dB SPL", "82", true},
+        ReadoutTextCase{"roomBehindABandWithThreshold", LevelDisplayMode::absolute, true, true, 0, " 82  thr 70 dB SPL",
+                        "82", true},
+        ReadoutTextCase{"detectorBehindABandFromTheThreshold", LevelDisplayMode::relative, false, true, 0, " +7 over",
+                        "+7", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatusReadout, AnUnchangedStateRedrawsNothing) {

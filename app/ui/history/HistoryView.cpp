@@ -61,6 +61,12 @@ QTreeWidget* makeTable(const QStringList& headers) {
     return table;
 }
 
+// A level of the lesson in dB SPL only if it was recorded calibrated, with
+// the calibration of its time: a later one says nothing about it.
+QString lessonLevel(double db, const Lesson& lesson) {
+    return LevelReadout::level(db, lesson.splOffsetDb).text(LevelReadout::Form::withUnit);
+}
+
 void alignNumbers(QTreeWidgetItem* item, int columns) {
     for (int c = 1; c < columns; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -417,15 +423,15 @@ void HistoryView::showDetail(std::optional<LessonDetail> detail) {
     figures_->setText(tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
                           .arg(duration(lesson.loudSeconds), duration(listened), QString::number(loudShare, 'f', 0),
                                QString::number(lesson.signCount), lesson.signCount == 1 ? tr("sign") : tr("signs"),
-                               duration(lesson.signSeconds),
-                               LevelReadout::level(lesson.loudestDb, settings_).text(LevelReadout::Form::withUnit),
-                               LevelReadout::level(lesson.averageDb, settings_).text(LevelReadout::Form::withUnit),
-                               LevelReadout::level(lesson.thresholdDb, settings_).text(LevelReadout::Form::withUnit))
+                               duration(lesson.signSeconds), lessonLevel(lesson.loudestDb, lesson),
+                               lessonLevel(lesson.averageDb, lesson), lessonLevel(lesson.thresholdDb, lesson))
                           .arg(QString::fromUtf8(title(lesson.detector).data(),
                                                  static_cast<qsizetype>(title(lesson.detector).size()))) +
                       stops);
     chart_->setDetail(std::move(detail));
 }
+
+QString HistoryView::figuresText() const { return figures_->text(); }
 
 void HistoryView::deleteSelected() {
     const std::optional<std::int64_t> id = selectedLessonId();

@@ -162,14 +162,15 @@ void ScopeStatusBar::refresh() {
     symbol_->setSymbolName(triggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.fill"));
     symbol_->setColorRole(triggered ? ThemeColor::red : status.isRunning() ? ThemeColor::green : ThemeColor::secondary);
 
-    room_->setText(LevelReadout::room(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
+    roomReadout_ = LevelReadout::room(s, settings_);
+    room_->setText(roomReadout_.text(LevelReadout::Form::withUnit));
     room_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
     status_->setText(statusLine(status, triggered, s));
 
     const double threshold = settings_.thresholdDb();
     threshold_->setText("threshold " + LevelReadout::level(threshold, settings_).text(LevelReadout::Form::withUnit));
     if (settings_.usesRelativeDisplay()) {
-        distance_->setText("room " + LevelReadout::level(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
+        distance_->setText("room " + LevelReadout::roomLevel(s, settings_).text(LevelReadout::Form::withUnit));
         distance_->setColorRole(ThemeColor::secondary);
     } else {
         distance_->setText(LevelReadout::overByText(s.envelopeDb, threshold));
@@ -185,6 +186,7 @@ void ScopeStatusBar::refresh() {
 
 QString ScopeStatusBar::statusText() const { return status_->text(); }
 QString ScopeStatusBar::roomText() const { return room_->text(); }
+QString ScopeStatusBar::thresholdText() const { return threshold_->text(); }
 QString ScopeStatusBar::distanceText() const { return distance_->text(); }
 
 }  // namespace hushnow

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/audio/LevelReadout.h"
 #include "app/audio/LevelSnapshot.h"
 #include "app/audio/MonitorStatus.h"
 
@@ -17,7 +18,9 @@ class ToggleSwitch;
 
 // The live line under the preset bar: status symbol, room level and status,
 // threshold, distance and peak, the level meter, the gain reduction and the
-// listening switch.
+// listening switch. The room's level is before the band filter or trained
+// profiles; the threshold, the distance from it and the meter are the
+// detector's, which is what is compared.
 class ScopeStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
 
     QString statusText() const;
     QString roomText() const;
+    // What roomText() says, as a number.
+    const LevelReadout& roomReadout() const { return roomReadout_; }
+    QString thresholdText() const;
     QString distanceText() const;
     ToggleSwitch* listeningSwitch() const { return toggle_; }
 
@@ -49,6 +55,7 @@ private:
     GainReductionMeter* reduction_;
     TextLabel* reductionText_;
     ToggleSwitch* toggle_;
+    LevelReadout roomReadout_;
 };
 
 }  // namespace hushnow

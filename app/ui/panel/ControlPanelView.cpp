@@ -49,7 +49,7 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
 
     // One clock for the whole panel, following the monitor's publishing, so
     // the popover wakes the program only when there is something new; the
-    // header and the unfiltered readout take every other refresh.
+    // header and the detector's own readout take every other refresh.
     refresh_ = new LiveRefresh(this, meterPeriod, [this] {
         readout_->refresh();
         scope_->refresh();

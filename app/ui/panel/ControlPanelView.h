@@ -66,7 +66,7 @@ public:
     BorderedButton* quitButton() const { return quit_; }
 
     // The panel's one clock: the meter block and the mini scope refresh at
-    // every tick (meterPeriod), the header with the unfiltered readout at
+    // every tick (meterPeriod), the header with the detector's readout at
     // every other (headerPeriod).
     const LiveRefresh* liveRefresh() const { return refresh_; }
 

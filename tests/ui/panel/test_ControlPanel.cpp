@@ -33,6 +33,7 @@
 #include "app/ui/controls/ToggleSwitch.h"
 #include "app/ui/panel/TrainedProfileChips.h"
 #include "doubles/FakeAudioDeviceService.h"
+#include "tests/support/BandSplitRoom.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 
@@ -413,19 +414,33 @@ TEST_F(ControlPanelTest, TrainedChipsShowTheProfilesAndWhyTheDetectorFallsBack) 
     EXPECT_EQ(chips->chips()[0]->text(), "Laughing");
 }
 
-TEST_F(ControlPanelTest, TheUnfilteredReadoutShowsOnlyBehindAFilter) {
+// The big figure is the room's level whatever the detector listens to; behind
+// a band filter or the trained profiles the detector's own level, which the
+// threshold is compared with, shows beside the circuit, labelled as its.
+TEST_F(ControlPanelTest, TheFigureIsTheRoomsAndTheDetectorsOwnLevelShowsOnlyBehindAFilter) {
     navigation.setIsPopoverShown(true);
     showPanel();
     useInstantPeakDetector();
-    settings->setDetectionFilterMode(DetectionFilterMode::off);
+    settings->setThresholdDb(-28);
     hear(-20);
-    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().isEmpty());
+    EXPECT_TRUE(panel->circuitBlock()->detectorText().isEmpty());
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "-20.0 dBFS");
 
-    settings->setDetectionFilterMode(DetectionFilterMode::voice);
-    EXPECT_EQ(panel->circuitBlock()->unfilteredText(),
-              "unfiltered " +
-                  LevelReadout::level(monitor->snapshot().rawEnvelopeDb, *settings).text(LevelReadout::Form::withUnit));
-    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().startsWith("unfiltered -20.0"));
+    test::BandSplitRoom::configure(*settings);
+    settings->setSplOffsetDb(100);
+    settings->setIsCalibrated(true);
+    std::vector<float> samples = test::BandSplitRoom::samples();
+    float* channels[] = {samples.data()};
+    monitor->flushDetectorSetup();
+    monitor->process(AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
+    clock.advance(1.0 / 30);
+    monitor->pump();
+    panel->levelReadout()->refresh();
+    panel->circuitBlock()->refreshReadout();
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "82 dB SPL");
+    EXPECT_NEAR(panel->levelReadout()->levelReadout().value, test::BandSplitRoom::roomDb + 100, 0.05);
+    EXPECT_EQ(panel->circuitBlock()->detectorText(), "detector 77 dB SPL");
+    EXPECT_EQ(panel->levelReadout()->overByText(), "over by +4.9 dB");
 }
 
 TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
@@ -484,10 +499,12 @@ TEST_F(ControlPanelTest, TheLiveWidgetsOwnBackgroundIsThePanels) {
         panel->setPalette(palette);
         LevelSnapshot snapshot;
         snapshot.envelopeDb = -31.4;
+        snapshot.rawEnvelopeDb = -29.6;
         snapshot.peakHoldDb = -24;
         snapshot.gainReductionDb = 6.5;
         readout.showSnapshot(snapshot);
         snapshot.envelopeDb = -22.8;
+        snapshot.rawEnvelopeDb = -21.1;
         snapshot.gainReductionDb = 9;
         readout.showSnapshot(snapshot);  // sets off a glide and a roll
         ASSERT_TRUE(readout.meter()->isGliding());
