@@ -117,6 +117,12 @@ const std::vector<Step>& steps() {
              " PRIMARY KEY (lesson_id, start_s)) WITHOUT ROWID",
              "PRAGMA user_version = 5",
          }},
+        {6,
+         {
+             // A lesson of the timetable carries its period's name.
+             "ALTER TABLE lessons ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+             "PRAGMA user_version = 6",
+         }},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 #include "dsp/DetectorMode.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct Lesson {
     // Listening stopped for a while within the lesson (a pause, a device
     // switch, a restart), all its gaps together; part of durationSeconds.
     double pausedSeconds = 0;
+    // The timetable's name for the period it was, empty outside a timetable.
+    QString name;
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
     double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }

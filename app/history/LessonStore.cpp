@@ -52,6 +52,7 @@ Lesson lessonFrom(const QSqlQuery& query) {
     lesson.thresholdDb = query.value(8).toDouble();
     lesson.detector = detectorFrom(query.value(9));
     lesson.pausedSeconds = query.value(10).toDouble();
+    lesson.name = query.value(11).toString();
     return lesson;
 }
 
@@ -272,7 +273,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
     {
         QSqlQuery query = prepare(
             "INSERT INTO lessons (started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db,"
-            " threshold_db, detector, paused_s) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " threshold_db, detector, paused_s, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         query.addBindValue(lesson.startedAt.toMSecsSinceEpoch());
         query.addBindValue(lesson.durationSeconds);
         query.addBindValue(lesson.loudSeconds);
@@ -283,6 +284,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
         query.addBindValue(lesson.thresholdDb);
         query.addBindValue(detectorText(lesson.detector));
         query.addBindValue(lesson.pausedSeconds);
+        query.addBindValue(lesson.name);
         if (run(query)) id = query.lastInsertId().toLongLong();
     }
     recoverIfDamaged();
@@ -392,7 +394,7 @@ std::optional<Lesson> LessonStore::lesson(std::int64_t lessonId) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) result = lessonFrom(query);
     }
@@ -406,7 +408,7 @@ std::vector<Lesson> LessonStore::lessons() {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons ORDER BY started_at DESC, id DESC");
+            " detector, paused_s, name FROM lessons ORDER BY started_at DESC, id DESC");
         if (run(query)) {
             while (query.next()) {
                 result.push_back(lessonFrom(query));
@@ -425,7 +427,7 @@ std::optional<LessonDetail> LessonStore::detail(std::int64_t lessonId) {
         bool found = false;
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) {
             detail.lesson = lessonFrom(query);
@@ -476,7 +478,7 @@ bool LessonStore::extendDetail(LessonDetail& detail) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, name FROM lessons WHERE id = ?");
         query.addBindValue(id);
         ok = run(query) && query.next();
         if (ok) detail.lesson = lessonFrom(query);
