@@ -9,6 +9,7 @@
 #include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/history/LessonChart.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -106,6 +107,9 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     heading->setFont(Theme::font(TextStyle::title3, QFont::DemiBold));
     header->addWidget(heading);
     header->addStretch(1);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{retention_, exportList_, deleteAll_, exportLesson_, deleteLesson_})
+        fitForTouch(control);
     header->addWidget(retention_);
     header->addWidget(exportList_);
     header->addWidget(deleteAll_);

@@ -11,6 +11,7 @@
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ScreenChoiceList.h"
 #include "app/ui/settings/ToggleRow.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -63,6 +64,7 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     auto* sign = new FormGroup;
     message_->setAccessibleName(QStringLiteral("Message"));
     message_->setMinimumWidth(240);
+    fitForTouch(message_);
     sign->addRow(QStringLiteral("Message"), message_);
     for (ToggleRow* toggle : {showLevel_, allScreens_}) sign->addRow(toggle);
     screensRow_ = sign->addRow(screens_);
