@@ -1,12 +1,11 @@
 #include "app/overlay/OverlayView.h"
 
-#include "app/schedule/QuietMinutes.h"
-
 #include "app/overlay/BreathingPulse.h"
 #include "app/overlay/OverlayContent.h"
 #include "app/overlay/OverlayPainting.h"
 #include "app/overlay/TextShadow.h"
 #include "app/settings/Settings.h"
+#include "app/schedule/QuietMinutes.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -41,7 +40,8 @@ OverlayView::OverlayView(Settings& settings, OverlaySource source, const Clock& 
       levelText_(OverlayLayout::levelTextFont()),
       detailText_(OverlayLayout::detailTextFont()),
       hintFirst_(OverlayLayout::hintFirstFont()),
-      hintSecond_(OverlayLayout::hintSecondFont()) {
+      hintSecond_(OverlayLayout::hintSecondFont()),
+      quiet_(OverlayLayout::overTextFont()) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     timer_.setTimerType(Qt::PreciseTimer);

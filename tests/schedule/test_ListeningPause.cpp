@@ -83,7 +83,7 @@ TEST_F(ListeningPauseTest, TheTimerNeverWaitsLongBeforeLookingAtTheWallClock) {
     EXPECT_EQ(pause->nextCheckMs(), 5000);
     // And it does fire by itself.
     wall = wall.addSecs(5);
-    EXPECT_TRUE(TestApplication::waitFor([&] { return listening(); }, 10000));
+    EXPECT_TRUE(TestApplication::waitFor([&] { return listening(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(pause->isPaused());
     EXPECT_EQ(pause->nextCheckMs(), -1);
 }

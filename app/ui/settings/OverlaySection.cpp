@@ -104,6 +104,7 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
                          static_cast<int>(SettingsTable::quietGoalMinutes.bounds->upper));
     quietGoal_->setSpecialValueText(QStringLiteral("None"));
     quietGoal_->setSuffix(QStringLiteral(" quiet minutes"));
+    fitForTouch(quietGoal_);
     quiet->addRow(QStringLiteral("Goal per lesson"), quietGoal_);
     column->addWidget(quiet);
 

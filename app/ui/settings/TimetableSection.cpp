@@ -7,6 +7,7 @@
 #include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/FormGroup.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -63,6 +64,8 @@ TimetableSection::TimetableSection(Settings& settings, QWidget* parent)
     name_->setPlaceholderText(QStringLiteral("Lesson"));
     name_->setAccessibleName(QStringLiteral("Lesson"));
     name_->setMaxLength(Timetable::longestName);
+    for (QWidget* control : std::initializer_list<QWidget*>{day_, start_, end_, name_, add_, remove_})
+        fitForTouch(control);
     row->addWidget(day_);
     row->addWidget(start_);
     row->addWidget(new TextLabel(QStringLiteral("to"), TextStyle::body, ThemeColor::secondary));
@@ -79,6 +82,8 @@ TimetableSection::TimetableSection(Settings& settings, QWidget* parent)
     importRow->setContentsMargins(0, 0, 0, 0);
     filter_->setPlaceholderText(QStringLiteral("Only events whose title contains…"));
     filter_->setAccessibleName(QStringLiteral("Title filter"));
+    fitForTouch(filter_);
+    fitForTouch(import_);
     importRow->addWidget(filter_, 1);
     import_->setToolTip(QStringLiteral("Replace the periods with the lessons of an iCalendar (.ics) file"));
     importRow->addWidget(import_);
