@@ -125,6 +125,12 @@ const std::vector<Step>& steps() {
              "ALTER TABLE lessons ADD COLUMN spl_offset_db REAL",
              "PRAGMA user_version = 6",
          }},
+        {7,
+         {
+             // A lesson of the timetable carries its period's name.
+             "ALTER TABLE lessons ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+             "PRAGMA user_version = 7",
+         }},
     };
     return all;
 }

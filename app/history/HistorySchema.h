@@ -26,6 +26,7 @@ struct Step {
 // Version 5: the stops in listening within a lesson.
 // Version 6: the calibration each lesson was recorded under; earlier lessons
 // were not calibrated as far as the file knows.
+// Version 7: the name of the timetable's period a lesson was.
 const std::vector<Step>& steps();
 
 }  // namespace HistorySchema

@@ -3,6 +3,7 @@
 #include "dsp/DetectorMode.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +34,8 @@ struct Lesson {
     // The calibration to dB SPL in force while the lesson was recorded (the
     // latest, if it changed); none when it was not calibrated.
     std::optional<double> splOffsetDb{};
+    // The timetable's name for the period it was, empty outside a timetable.
+    QString name;
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
     double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }

@@ -71,6 +71,7 @@ void LessonRecorder::onStatusChanged() {
 void LessonRecorder::beginLesson() {
     const Settings& settings = monitor_.settings();
     tally_.emplace(wallClock_(), clock_.now(), settings.thresholdDb(), settings.mode());
+    if (lessonName_) tally_->setName(lessonName_());
     lessonId_ = store_.beginLesson(tally_->lesson());
     writeTimer_.start();
 }
@@ -118,6 +119,11 @@ void LessonRecorder::restartIfDeleted() {
     lessonId_.reset();
     unwritten_.reset();
     if (listening) beginLesson();
+}
+
+void LessonRecorder::startNewLesson() {
+    endLesson();
+    if (monitor_.settings().historyEnabled() && monitor_.status().isRunning()) beginLesson();
 }
 
 void LessonRecorder::endLesson() {

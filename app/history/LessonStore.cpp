@@ -58,6 +58,7 @@ Lesson lessonFrom(const QSqlQuery& query) {
     lesson.detector = detectorFrom(query.value(9));
     lesson.pausedSeconds = query.value(10).toDouble();
     if (!query.value(11).isNull()) lesson.splOffsetDb = query.value(11).toDouble();
+    lesson.name = query.value(12).toString();
     return lesson;
 }
 
@@ -278,7 +279,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
     {
         QSqlQuery query = prepare(
             "INSERT INTO lessons (started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db,"
-            " threshold_db, detector, paused_s, spl_offset_db) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " threshold_db, detector, paused_s, spl_offset_db, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         query.addBindValue(lesson.startedAt.toMSecsSinceEpoch());
         query.addBindValue(lesson.durationSeconds);
         query.addBindValue(lesson.loudSeconds);
@@ -290,6 +291,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
         query.addBindValue(detectorText(lesson.detector));
         query.addBindValue(lesson.pausedSeconds);
         query.addBindValue(offsetValue(lesson.splOffsetDb));
+        query.addBindValue(lesson.name);
         if (run(query)) id = query.lastInsertId().toLongLong();
     }
     recoverIfDamaged();
@@ -400,7 +402,7 @@ std::optional<Lesson> LessonStore::lesson(std::int64_t lessonId) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s, spl_offset_db FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) result = lessonFrom(query);
     }
@@ -414,7 +416,7 @@ std::vector<Lesson> LessonStore::lessons() {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s, spl_offset_db FROM lessons ORDER BY started_at DESC, id DESC");
+            " detector, paused_s, spl_offset_db, name FROM lessons ORDER BY started_at DESC, id DESC");
         if (run(query)) {
             while (query.next()) {
                 result.push_back(lessonFrom(query));
@@ -433,7 +435,7 @@ std::optional<LessonDetail> LessonStore::detail(std::int64_t lessonId) {
         bool found = false;
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s, spl_offset_db FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) {
             detail.lesson = lessonFrom(query);
@@ -484,7 +486,7 @@ bool LessonStore::extendDetail(LessonDetail& detail) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s, spl_offset_db FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(id);
         ok = run(query) && query.next();
         if (ok) detail.lesson = lessonFrom(query);

@@ -37,6 +37,7 @@ public:
     // The monitor's clock at the pause.
     double pausedAt() const { return startTime_ + lastOffset_; }
 
+    void setName(const QString& name) { lesson_.name = name; }
     // The totals so far.
     const Lesson& lesson() const { return lesson_; }
     // What is new since the last call (everything, the first time).

@@ -55,6 +55,9 @@ struct OverlayContent {
     std::optional<OverlayReadout> readout;
     std::optional<OverlayLevelBlock> levelBlock;
     std::optional<OverlayHint> hint;
+    // How quiet the lesson has been, under the message: "Quiet for 12
+    // minutes today — keep going". The sign's owner fills it in.
+    std::optional<QString> quiet;
 
     static OverlayContent make(const Settings& settings, const LevelSnapshot& snapshot);
 

@@ -117,6 +117,7 @@ private:
         bool readout;
         bool levelBlock;
         bool hint;
+        bool quiet;
         bool highContrast;
         qreal devicePixelRatio;
         bool operator==(const LayoutKey&) const = default;
@@ -127,7 +128,7 @@ private:
     QImage messageLayer_;
     QPointF messageLayerAt_;
     HandImages hand_{QString::fromLatin1(handSymbol)};
-    KeptText overText_, caption_, levelText_, detailText_, hintFirst_, hintSecond_;
+    KeptText overText_, caption_, levelText_, detailText_, hintFirst_, hintSecond_, quiet_;
 
     // The frame on screen (or about to be), and whether a refresh made it
     // for the coming paint.

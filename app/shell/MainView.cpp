@@ -67,8 +67,13 @@ MainView::MainView(MainViewServices services, QWidget* parent)
 // One line per tab: each view is built from the services it needs.
 QWidget* MainView::makePage(MainTab tab) {
     switch (tab) {
-        case MainTab::home:
-            return new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
+        case MainTab::home: {
+            auto* home =
+                new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
+            home->setPause(services_.pause);
+            if (services_.quietSeconds) home->setQuietSource(services_.quietSeconds);
+            return home;
+        }
         case MainTab::train:
             return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
         case MainTab::settings: {

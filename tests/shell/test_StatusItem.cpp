@@ -4,6 +4,7 @@
 #include "app/audio/LevelReadout.h"
 #include "app/shell/Popover.h"
 #include "app/shell/StatusIcon.h"
+#include "app/schedule/ListeningPause.h"
 #include "app/shell/StatusItem.h"
 #include "tests/shell/AppFixture.h"
 #include "tests/support/BandSplitRoom.h"
@@ -62,14 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
     States, StatusSymbol,
     ::testing::Values(SymbolCase{"stopped", [](AppFixture&, AppDelegate&) {}, "ear", "Start Listening"},
                       SymbolCase{"running", [](AppFixture&, AppDelegate& app) { app.monitor().start(); },
-                                 "ear.and.waveform", "Pause Listening"},
+                                 "ear.and.waveform", "Pause for 10 minutes"},
                       SymbolCase{"triggered",
                                  [](AppFixture& f, AppDelegate& app) {
                                      app.monitor().start();
                                      f.makeRoomTrigger();
                                      ASSERT_TRUE(app.monitor().isTriggered());
                                  },
-                                 "hand.raised.fill", "Pause Listening"},
+                                 "hand.raised.fill", "Pause for 10 minutes"},
                       SymbolCase{"permissionDenied",
                                  [](AppFixture& f, AppDelegate& app) {
                                      f.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
@@ -350,8 +351,27 @@ TEST_F(TrayClicks, TheMenuItemsDoWhatTheySay) {
 
     item(QStringLiteral("Start Listening"))->trigger();
     EXPECT_TRUE(app.monitor().status().isRunning());
-    item(QStringLiteral("Pause Listening"))->trigger();
+    item(QStringLiteral("Pause until I resume"))->trigger();
     EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
+    EXPECT_TRUE(app.pause().isPaused());
+    item(QStringLiteral("Start Listening"))->trigger();
+    EXPECT_FALSE(app.pause().isPaused());
+    // Ten minutes: the icon and the menu say until when.
+    item(QStringLiteral("Pause for 10 minutes"))->trigger();
+    EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
+    ASSERT_TRUE(app.pause().until());
+    const QString until = QStringLiteral("Paused until ") + app.pause().until()->toLocalTime().toString("HH:mm");
+    EXPECT_TRUE(item(until) && !item(until)->isEnabled());
+    app.refreshStatusItem();
+    EXPECT_EQ(app.statusItem()->lastStatusSymbol(), QStringLiteral("pause.circle"));
+    EXPECT_TRUE(app.statusItem()->tooltip().contains(until) ||
+                QTest::qWaitFor([&] { return app.statusItem()->tooltip().contains(until); }, 2000));
+    // No timetable, no lesson to pause to the end of.
+    std::unique_ptr<QMenu> menu(app.buildStatusMenu());
+    for (QAction* a : menu->actions()) EXPECT_NE(a->text(), QStringLiteral("Pause until the end of this lesson"));
+    item(QStringLiteral("Start Listening"))->trigger();
+    EXPECT_TRUE(app.monitor().status().isRunning());
+    item(QStringLiteral("Pause until I resume"))->trigger();
 
     item(QStringLiteral("Show Overlay Now"))->trigger();
     EXPECT_TRUE(app.overlay()->isVisible());

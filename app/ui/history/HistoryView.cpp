@@ -273,8 +273,10 @@ void HistoryView::updateLesson(std::int64_t id) {
 }
 
 void HistoryView::fillLessonRow(QTreeWidgetItem* item, const Lesson& lesson) {
-    const QStringList texts{QLocale().toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm")),
-                            duration(lesson.durationSeconds), duration(lesson.loudSeconds),
+    QString when = QLocale().toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm"));
+    // A lesson of the timetable goes by its period's name as well.
+    if (!lesson.name.isEmpty()) when += QStringLiteral("  \u00B7  ") + lesson.name;
+    const QStringList texts{when, duration(lesson.durationSeconds), duration(lesson.loudSeconds),
                             QString::number(lesson.signCount)};
     for (int c = 0; c < texts.size(); ++c)
         if (item->text(c) != texts[c]) item->setText(c, texts[c]);
@@ -408,9 +410,11 @@ void HistoryView::showDetail(std::optional<LessonDetail> detail) {
     }
     const Lesson& lesson = detail->lesson;
     const QLocale locale;
-    title_->setText(tr("%1 to %2")
-                        .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
-                             locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm"))));
+    const QString span =
+        tr("%1 to %2")
+            .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
+                 locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm")));
+    title_->setText(lesson.name.isEmpty() ? span : lesson.name + QStringLiteral(", ") + span);
     const double listened = lesson.listenedSeconds();
     const double loudShare = listened > 0 ? 100 * lesson.loudSeconds / listened : 0;
     QString stops = QLatin1Char(' ') + tr("Quiet, under the threshold, for %1.").arg(duration(lesson.quietSeconds()));

@@ -10,6 +10,9 @@ namespace hushnow {
 
 class AudioMonitor;
 class GainReductionMeter;
+class ListeningPause;
+class PauseButton;
+class QuietLine;
 class MeterView;
 class Settings;
 class SymbolLabel;
@@ -30,7 +33,14 @@ public:
 
     // The status line. "No signal" is judged on the unfiltered level, so a
     // band filter over a hum does not call a working input silent.
-    static QString statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot);
+    // While a pause with an end is on, `pausedText` ("Paused until 10:45") instead of "Paused".
+    static QString statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot,
+                              const QString& pausedText = {});
+
+    // Shows the pause button and the pause's deadline.
+    void setPause(ListeningPause* pause);
+    PauseButton* pauseButton() const { return pauseButton_; }
+    QuietLine* quietLine() const { return quiet_; }
 
     void refresh();
 
@@ -54,8 +64,11 @@ private:
     MeterView* meter_;
     GainReductionMeter* reduction_;
     TextLabel* reductionText_;
+    PauseButton* pauseButton_;
     ToggleSwitch* toggle_;
     LevelReadout roomReadout_;
+    QuietLine* quiet_;
+    ListeningPause* pause_ = nullptr;
 };
 
 }  // namespace hushnow

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace hushnow {
 
@@ -14,9 +15,11 @@ class BorderedButton;
 class DetectionCircuitBlock;
 class DetectorBlock;
 class LevelReadoutBlock;
+class ListeningPause;
 class ListeningHeader;
 class LiveRefresh;
 class MiniScope;
+class QuietLine;
 class Settings;
 class ThresholdBlock;
 
@@ -50,6 +53,12 @@ public:
     ControlPanelView(Settings& settings, AudioMonitor& monitor, AppNavigation& navigation, Actions actions,
                      QWidget* parent = nullptr);
 
+    // The pause its header shows and drives.
+    void setPause(ListeningPause* pause);
+    // Where the quiet line under the header reads the lesson's quiet seconds.
+    void setQuietSource(std::function<std::optional<double>()> source);
+    QuietLine* quietLine() const { return quiet_; }
+
     // True while the popover is shown.
     bool isLive() const;
 
@@ -82,6 +91,7 @@ private:
     AppNavigation& navigation_;
     Actions actions_;
     ListeningHeader* header_;
+    QuietLine* quiet_;
     MiniScope* scope_;
     LevelReadoutBlock* readout_;
     ThresholdBlock* threshold_;

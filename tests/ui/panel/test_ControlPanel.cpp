@@ -18,6 +18,9 @@
 #include "app/ui/panel/LevelReadoutBlock.h"
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/panel/ListeningHeader.h"
+#include "app/schedule/ListeningPause.h"
+#include "app/ui/controls/PauseButton.h"
+#include "app/ui/controls/QuietLine.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/graphs/GainReductionMeter.h"
 #include "app/ui/graphs/LevelScopeGraph.h"
@@ -37,7 +40,9 @@
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 
+#include <QAction>
 #include <QAnimationDriver>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -221,6 +226,60 @@ TEST_F(ControlPanelTest, TheSwitchStartsAndStopsAndShowsWhatTheMonitorDid) {
     EXPECT_EQ(monitor->status(), MonitorStatus::permissionDenied());
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(panel->header()->statusText(), "Microphone access denied");
+}
+
+TEST_F(ControlPanelTest, ThePauseButtonOffersTheWaysToPauseAndThenResumes) {
+    QDateTime wall(QDate(2026, 12, 14), QTime(10, 35));
+    ListeningPause pause(*monitor, *settings, [&] { return wall; });
+    // Before it is given a pause, the panel has no pause button.
+    EXPECT_FALSE(panel->header()->pauseButton()->isVisibleTo(panel.get()));
+    panel->setPause(&pause);
+    showPanel();
+    PauseButton* button = panel->header()->pauseButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->button()->isEnabled());  // nothing to pause yet
+
+    monitor->start();
+    ASSERT_TRUE(button->button()->isEnabled());
+    const auto choices = [&] {
+        std::unique_ptr<QMenu> menu(button->makeChoices());
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text();
+        return texts;
+    };
+    EXPECT_EQ(choices(), (QStringList{"Pause for 10 minutes", "Pause until I resume"}));
+    std::optional<QDateTime> lessonEnd = QDateTime(QDate(2026, 12, 14), QTime(11, 20));
+    pause.setLessonEnd([&] { return lessonEnd; });
+    EXPECT_EQ(choices(),
+              (QStringList{"Pause for 10 minutes", "Pause until the end of this lesson", "Pause until I resume"}));
+
+    click(button->button());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->openChoices() && button->openChoices()->isVisible(); }));
+    button->openChoices()->actions().front()->trigger();
+    button->openChoices()->close();
+    EXPECT_EQ(monitor->status(), MonitorStatus::stopped());
+    EXPECT_EQ(panel->header()->statusText(), "Paused until 10:45");
+    EXPECT_EQ(button->button()->text(), "Resume");
+
+    click(button->button());
+    EXPECT_EQ(monitor->status(), MonitorStatus::running());
+    EXPECT_FALSE(pause.isPaused());
+    EXPECT_EQ(button->button()->text(), "Pause…");
+}
+
+TEST_F(ControlPanelTest, TheQuietLineCountsTheLessonsQuietMinutesTowardsTheGoal) {
+    EXPECT_FALSE(panel->quietLine()->isVisibleTo(panel.get()));
+    std::optional<double> quiet;
+    panel->setQuietSource([&] { return quiet; });
+    showPanel();
+    EXPECT_TRUE(panel->quietLine()->isVisible());
+    EXPECT_EQ(panel->quietLine()->text(), "No lesson going on");
+    quiet = 12 * 60 + 30;
+    panel->quietLine()->refresh();
+    EXPECT_EQ(panel->quietLine()->text(), "Quiet for 12 minutes this lesson");
+    // A goal set in the settings shows at once.
+    settings->setQuietGoalMinutes(20);
+    EXPECT_EQ(panel->quietLine()->text(), "Quiet for 12 of 20 minutes this lesson");
 }
 
 TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoom) {
