@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                  ",,,30.0,12.5,1,9.0,-6.0,-20.0,-28.0,rms,17.5,0.0,,,,\n"},
         // A period's name, as a spreadsheet reads it back: quoted where it
         // must be, and never a formula.
-        ListCase{"Named", named("Maths"),
-                 "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,Maths\n"},
+        ListCase{
+            "Named", named("Maths"),
+            "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,Maths\n"},
         ListCase{"NameWithACommaAndQuotes", named("Art, \"Music\""),
                  "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,\"Art, "
                  "\"\"Music\"\"\"\n"},
