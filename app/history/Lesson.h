@@ -28,7 +28,7 @@ struct Lesson {
     // switch, a restart), all its gaps together; part of durationSeconds.
     double pausedSeconds = 0;
     // The timetable's name for the period it was, empty outside a timetable.
-    QString name;
+    QString name{};
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
     double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }
