@@ -35,7 +35,7 @@ struct Lesson {
     // latest, if it changed); none when it was not calibrated.
     std::optional<double> splOffsetDb{};
     // The timetable's name for the period it was, empty outside a timetable.
-    QString name;
+    QString name{};
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
     double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }
