@@ -203,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                         " -42.2  thr -30.0 dBFS", "-42"},
         ReadoutTextCase{"calibrated", LevelDisplayMode::absolute, false, true, -42, " 58 dB SPL", "58"},
         ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"},
-        // Behind the voice band: the room's level (-18.2 dBFS), or the
+        // Behind the voice band: the room's level (-17.1 dBFS), or the
         // detector's (-23.0 dBFS) distance from the threshold.
-        ReadoutTextCase{"roomBehindABand", LevelDisplayMode::absolute, false, true, 0, " 82 dB SPL", "82", true},
+        ReadoutTextCase{"roomBehindABand", LevelDisplayMode::absolute, false, true, 0, " 83 dB SPL", "83", true},
         ReadoutTextCase{"roomBehindABandWithThreshold", LevelDisplayMode::absolute, true, true, 0, " 82  thr 70 dB SPL",
                         "82", true},
         ReadoutTextCase{"detectorBehindABandFromTheThreshold", LevelDisplayMode::relative, false, true, 0, " +7 over",

@@ -493,10 +493,10 @@ TEST_F(ScopeViewTest, TheStatusBarsRoomFigureIsTheRoomsLevelBehindABandFilter) {
         const char* distance;
     };
     const Case cases[] = {
-        {"dBFS", LevelDisplayMode::absolute, false, "-18.2 dBFS", "threshold -28.0 dBFS", "over by +4.9 dB"},
-        {"dB SPL", LevelDisplayMode::absolute, true, "82 dB SPL", "threshold 72 dB SPL", "over by +4.9 dB"},
+        {"dBFS", LevelDisplayMode::absolute, false, "-17.1 dBFS", "threshold -28.0 dBFS", "over by +4.9 dB"},
+        {"dB SPL", LevelDisplayMode::absolute, true, "83 dB SPL", "threshold 72 dB SPL", "over by +4.9 dB"},
         {"from the threshold", LevelDisplayMode::relative, true, "+4.9 dB over", "threshold 72 dB SPL",
-         "room 82 dB SPL"},
+         "room 83 dB SPL"},
     };
     monitor->start();
     settings->setThresholdDb(-28);

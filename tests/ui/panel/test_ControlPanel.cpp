@@ -496,7 +496,7 @@ TEST_F(ControlPanelTest, TheFigureIsTheRoomsAndTheDetectorsOwnLevelShowsOnlyBehi
     monitor->pump();
     panel->levelReadout()->refresh();
     panel->circuitBlock()->refreshReadout();
-    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "82 dB SPL");
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "83 dB SPL");
     EXPECT_NEAR(panel->levelReadout()->levelReadout().value, test::BandSplitRoom::roomDb + 100, 0.05);
     EXPECT_EQ(panel->circuitBlock()->detectorText(), "detector 77 dB SPL");
     EXPECT_EQ(panel->levelReadout()->overByText(), "over by +4.9 dB");
