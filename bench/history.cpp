@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 
@@ -28,12 +29,20 @@ using Clock = std::chrono::steady_clock;
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The calling thread's own processor time: on a shared machine the wall
+// clock also counts other processes' turns.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // A restless room, tick by tick at the publishing rate.
 LessonTally::Tick tickAt(int k) {
     const double t = k / 30.0;
     const double db = -45 + 8 * std::sin(t / 7) + 6 * std::sin(t / 1.3) + (std::fmod(t, 300) < 40 ? 22 : 0);
     const bool over = db >= -28;
-    return {t, db, over, std::fmod(t, 300) > 1 && std::fmod(t, 300) < 43, -28, DetectorMode::rms};
+    return {t, db, db + 2, over, std::fmod(t, 300) > 1 && std::fmod(t, 300) < 43, -28, DetectorMode::rms};
 }
 
 qint64 folderBytes(const QString& folder) {
@@ -87,7 +96,7 @@ BENCHMARK(BM_WriteEightHourDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
     constexpr int seconds = 8 * 3600;
     constexpr int ticksPerWrite = LessonRecorder::writeIntervalMs * 30 / 1000;
-    double totalMs = 0, handlingMs = 0, longestUpdateMs = 0, longestWriteMs = 0;
+    double totalMs = 0, handlingMs = 0, longestUpdateMs = 0, longestWriteMs = 0, cpuMs = 0;
     int updates = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
@@ -103,7 +112,7 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
         view.show();
         view.selectLesson(id);
         QCoreApplication::processEvents();
-        totalMs = handlingMs = longestUpdateMs = longestWriteMs = 0;
+        totalMs = handlingMs = longestUpdateMs = longestWriteMs = cpuMs = 0;
         updates = 0;
         for (int k = 1; k <= seconds * 30; ++k) {
             tally.tick(tickAt(k));
@@ -111,9 +120,11 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
             if (k % ticksPerWrite != 0) continue;
             const LessonBatch batch = tally.takeBatch();
             const auto start = Clock::now();
+            const double cpuStart = threadCpuMs();
             store.write(id, batch);  // the tab's handling runs within it
             const auto written = Clock::now();
             QCoreApplication::processEvents();  // its repaint
+            cpuMs += threadCpuMs() - cpuStart;
             const double ms = milliseconds(Clock::now() - start);
             handlingMs += milliseconds(written - start);
             totalMs += ms;
@@ -127,6 +138,7 @@ void BM_LiveTabThroughAnEightHourDay(benchmark::State& state) {
     }
     state.counters["updates"] = updates;
     state.counters["mean_update_ms"] = updates ? totalMs / updates : 0;
+    state.counters["mean_update_cpu_ms"] = updates ? cpuMs / updates : 0;
     state.counters["mean_write_and_handling_ms"] = updates ? handlingMs / updates : 0;
     state.counters["longest_update_ms"] = longestUpdateMs;
     state.counters["longest_write_ms"] = longestWriteMs;

@@ -1,5 +1,6 @@
 #include "app/audio/LevelReadout.h"
 
+#include "app/audio/LevelSnapshot.h"
 #include "app/settings/Settings.h"
 
 #include <cmath>
@@ -17,10 +18,34 @@ LevelReadout LevelReadout::level(double db, const Settings& settings) {
     return {Kind::dbfs, db, false};
 }
 
+LevelReadout LevelReadout::level(double db, std::optional<double> splOffsetDb) {
+    if (db <= silenceDb) return none();
+    if (splOffsetDb) return {Kind::dbSpl, db + *splOffsetDb, false};
+    return {Kind::dbfs, db, false};
+}
+
+std::optional<double> LevelReadout::calibration(const Settings& settings) {
+    if (!settings.isCalibrated()) return std::nullopt;
+    return settings.splOffsetDb();
+}
+
 LevelReadout LevelReadout::room(double db, const Settings& settings) {
     if (!settings.usesRelativeDisplay()) return level(db, settings);
     if (db <= silenceDb) return none();
     return {Kind::relative, db - settings.thresholdDb(), false};
+}
+
+LevelReadout LevelReadout::roomLevel(const LevelSnapshot& snapshot, const Settings& settings) {
+    return level(snapshot.rawEnvelopeDb, settings);
+}
+
+LevelReadout LevelReadout::detectorLevel(const LevelSnapshot& snapshot, const Settings& settings) {
+    return level(snapshot.envelopeDb, settings);
+}
+
+LevelReadout LevelReadout::room(const LevelSnapshot& snapshot, const Settings& settings) {
+    if (settings.usesRelativeDisplay()) return room(snapshot.envelopeDb, settings);
+    return roomLevel(snapshot, settings);
 }
 
 // QString::asprintf formats numbers the same in every locale.

@@ -7,6 +7,7 @@
 namespace hushnow {
 
 class Settings;
+struct LevelSnapshot;
 
 // A level as the user is shown it: a value, not a text. Built from a dBFS
 // level and the settings (calibration, display mode, threshold); formatted
@@ -30,9 +31,25 @@ struct LevelReadout {
 
     // A level: dB SPL when calibrated, dBFS otherwise; silence at or below −119 dB.
     static LevelReadout level(double db, const Settings& settings);
+    // A level taken with the calibration then in force (none: not calibrated),
+    // for figures kept from another time.
+    static LevelReadout level(double db, std::optional<double> splOffsetDb);
+    // The calibration in force now: the offset to dB SPL, none when not calibrated.
+    static std::optional<double> calibration(const Settings& settings);
     // The room's level as the chosen display shows it: level(), or the
     // distance from the threshold.
     static LevelReadout room(double db, const Settings& settings);
+
+    // One meaning for every figure of the room: a level labelled dB SPL (or
+    // dBFS) is the room's level, weighted as set but before the band filter
+    // or the trained profiles; the detector's own level behind them is what
+    // the threshold is compared with, so the threshold, the distance from it
+    // and "over by" are in the detector's terms.
+    static LevelReadout roomLevel(const LevelSnapshot& snapshot, const Settings& settings);
+    static LevelReadout detectorLevel(const LevelSnapshot& snapshot, const Settings& settings);
+    // The room as the chosen display shows it: roomLevel(), or the detector's
+    // distance from the threshold.
+    static LevelReadout room(const LevelSnapshot& snapshot, const Settings& settings);
     // A figure that has no meaning (nothing heard, nothing to compare).
     static LevelReadout none() { return {}; }
 

@@ -117,6 +117,20 @@ const std::vector<Step>& steps() {
              " PRIMARY KEY (lesson_id, start_s)) WITHOUT ROWID",
              "PRAGMA user_version = 5",
          }},
+        {6,
+         {
+             // The offset to dB SPL in force while the lesson was recorded;
+             // NULL: not calibrated, as every lesson kept before was taken to be,
+             // since a calibration made later says nothing about it.
+             "ALTER TABLE lessons ADD COLUMN spl_offset_db REAL",
+             "PRAGMA user_version = 6",
+         }},
+        {7,
+         {
+             // A lesson of the timetable carries its period's name.
+             "ALTER TABLE lessons ADD COLUMN name TEXT NOT NULL DEFAULT ''",
+             "PRAGMA user_version = 7",
+         }},
     };
     return all;
 }

@@ -10,7 +10,7 @@ namespace hushnow {
 // last whole step.
 namespace HistorySchema {
 
-constexpr int currentVersion = 5;
+constexpr int currentVersion = 6;
 
 struct Step {
     int version;  // what the file is at after this step
@@ -24,6 +24,9 @@ struct Step {
 // Version 4: lesson ids are never reused and the rows of a lesson are deleted
 // with it (foreign keys, enforced on every connection).
 // Version 5: the stops in listening within a lesson.
+// Version 6: the calibration each lesson was recorded under; earlier lessons
+// were not calibrated as far as the file knows.
+// Version 7: the name of the timetable's period a lesson was.
 const std::vector<Step>& steps();
 
 }  // namespace HistorySchema

@@ -3,29 +3,39 @@
 #include "dsp/DetectorMode.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace hushnow {
 
 // One stretch of listening, from start to stop, as the lesson list shows it.
-// Times inside a lesson are seconds from its start; levels are dBFS.
+// Times inside a lesson are seconds from its start; levels are dBFS, shown in
+// dB SPL only with the calibration the lesson was recorded under.
 struct Lesson {
     std::int64_t id = 0;  // 0 until the store has it
     QDateTime startedAt;  // wall clock, UTC
     double durationSeconds = 0;
     double loudSeconds = 0;  // at or over the threshold
     int signCount = 0;
-    double signSeconds = 0;    // the sign up, all its intervals together
-    double loudestDb = -120;   // highest detector level
-    double averageDb = -120;   // energy average of the detector level
-    double thresholdDb = -28;  // in force at the start
+    double signSeconds = 0;  // the sign up, all its intervals together
+    // The room's level (weighted as set, before the band filter or trained
+    // profiles): its highest value and its energy average.
+    double loudestDb = -120;
+    double averageDb = -120;
+    double thresholdDb = -28;  // in force at the start; on the detector's level
     DetectorMode detector = DetectorMode::rms;
     // Listening stopped for a while within the lesson (a pause, a device
     // switch, a restart), all its gaps together; part of durationSeconds.
     double pausedSeconds = 0;
+    // The calibration to dB SPL in force while the lesson was recorded (the
+    // latest, if it changed); none when it was not calibrated.
+    std::optional<double> splOffsetDb{};
+    // The timetable's name for the period it was, empty outside a timetable.
+    QString name{};
 
     QDateTime endedAt() const { return startedAt.addMSecs(static_cast<qint64>(durationSeconds * 1000)); }
     double listenedSeconds() const { return std::max(durationSeconds - pausedSeconds, 0.0); }
@@ -43,7 +53,8 @@ struct ListeningGap {
     friend bool operator==(const ListeningGap&, const ListeningGap&) = default;
 };
 
-// One second of the detector level: its highest value and its energy mean.
+// One second of the detector's level (what the threshold is compared with):
+// its highest value and its energy mean.
 struct LessonSecond {
     int second = 0;
     float maxDb = -120;

@@ -7,6 +7,8 @@
 namespace hushnow::LessonCsv {
 namespace {
 
+constexpr double silenceDb = -119;  // at or below: nothing heard
+
 // One decimal whatever the locale; a value that rounds to zero has no sign.
 void appendNumber(QByteArray& row, double value) {
     if (!std::isfinite(value)) value = 0;
@@ -18,6 +20,20 @@ void appendNumber(QByteArray& row, double value) {
 
 // Local time, as the tab shows it, with its offset from UTC (ISO 8601), so
 // that a spreadsheet can still line up lessons across a clock change.
+// A text cell: quoted where it holds a comma, a quote or a line break, and
+// kept from reading as a formula in a spreadsheet (the names come from
+// imported calendars).
+void appendText(QByteArray& row, const QString& text) {
+    QString cell = text;
+    if (!cell.isEmpty() && QStringLiteral("=+-@\t\r").contains(cell.front())) cell.prepend(QLatin1Char('\''));
+    QByteArray bytes = cell.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
+        bytes.replace('"', "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    row += bytes;
+}
+
 void appendTime(QByteArray& row, const QDateTime& time) {
     if (!time.isValid()) return;
     const QDateTime local = time.toLocalTime();
@@ -39,7 +55,7 @@ void appendTime(QByteArray& row, const QDateTime& time) {
 
 QByteArray lessonListHeader() {
     return "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,"
-           "detector,quiet_s,paused_s\n";
+           "detector,quiet_s,paused_s,loudest_db_spl,average_db_spl,threshold_db_spl,name\n";
 }
 
 QByteArray lessonRow(const Lesson& lesson) {
@@ -66,6 +82,13 @@ QByteArray lessonRow(const Lesson& lesson) {
         row += ',';
         appendNumber(row, value);
     }
+    // In dB SPL only with the calibration the lesson was recorded under.
+    for (double value : {lesson.loudestDb, lesson.averageDb, lesson.thresholdDb}) {
+        row += ',';
+        if (lesson.splOffsetDb && value > silenceDb) appendNumber(row, value + *lesson.splOffsetDb);
+    }
+    row += ',';
+    appendText(row, lesson.name);
     row += '\n';
     return row;
 }

@@ -16,7 +16,9 @@ namespace hushnow {
 namespace LessonCsv {
 
 // lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,threshold_dbfs,detector,
-// quiet_s,paused_s (quiet: listening under the threshold; paused: the gaps in listening)
+// quiet_s,paused_s,loudest_db_spl,average_db_spl,threshold_db_spl (quiet: listening under the threshold; paused: the
+// gaps in listening; the dB SPL figures with the lesson's own calibration, empty when it was not calibrated or
+// nothing was heard). Loudest and average are the room's level, the threshold the detector's.
 QByteArray lessonListHeader();
 QByteArray lessonRow(const Lesson& lesson);
 QByteArray lessonList(const std::vector<Lesson>& lessons);

@@ -1,6 +1,7 @@
 #include "app/history/LessonRecorder.h"
 
 #include "app/audio/AudioMonitor.h"
+#include "app/audio/LevelReadout.h"
 #include "app/history/LessonStore.h"
 #include "app/platform/Clock.h"
 #include "app/settings/Settings.h"
@@ -70,6 +71,7 @@ void LessonRecorder::onStatusChanged() {
 void LessonRecorder::beginLesson() {
     const Settings& settings = monitor_.settings();
     tally_.emplace(wallClock_(), clock_.now(), settings.thresholdDb(), settings.mode());
+    if (lessonName_) tally_->setName(lessonName_());
     lessonId_ = store_.beginLesson(tally_->lesson());
     writeTimer_.start();
 }
@@ -78,8 +80,8 @@ void LessonRecorder::onTick() {
     if (!tally_) return;
     const LevelSnapshot& snapshot = monitor_.snapshot();
     const Settings& settings = monitor_.settings();
-    tally_->tick({clock_.now(), snapshot.envelopeDb, snapshot.isOver, monitor_.isTriggered(), settings.thresholdDb(),
-                  settings.mode()});
+    tally_->tick({clock_.now(), snapshot.envelopeDb, snapshot.rawEnvelopeDb, snapshot.isOver, monitor_.isTriggered(),
+                  settings.thresholdDb(), settings.mode(), LevelReadout::calibration(settings)});
 }
 
 void LessonRecorder::write() {
@@ -117,6 +119,11 @@ void LessonRecorder::restartIfDeleted() {
     lessonId_.reset();
     unwritten_.reset();
     if (listening) beginLesson();
+}
+
+void LessonRecorder::startNewLesson() {
+    endLesson();
+    if (monitor_.settings().historyEnabled() && monitor_.status().isRunning()) beginLesson();
 }
 
 void LessonRecorder::endLesson() {

@@ -45,11 +45,22 @@ public:
     bool isPaused() const { return tally_ && tally_->isPaused(); }
     std::optional<std::int64_t> lessonId() const { return lessonId_; }
     const LessonTally* tally() const { return tally_ ? &*tally_ : nullptr; }
+    // Seconds of the lesson going on (or paused) so far under the threshold;
+    // none between lessons.
+    std::optional<double> quietSeconds() const {
+        return tally_ ? std::optional<double>(tally_->lesson().quietSeconds()) : std::nullopt;
+    }
+
+    // What a lesson beginning is called (the timetable's period); none by default.
+    void setLessonName(std::function<QString()> name) { lessonName_ = std::move(name); }
 
     // Writes what has accumulated now (the timer does it every few seconds).
     void write();
     // Ends the lesson in progress, if any, and writes it.
     void endLesson();
+    // Ends the lesson in progress and, while listening, begins the next one
+    // at once (a period of the timetable starting).
+    void startNewLesson();
 
 private:
     void onStatusChanged();
@@ -61,6 +72,7 @@ private:
     LessonStore& store_;
     Clock& clock_;
     WallClock wallClock_;
+    std::function<QString()> lessonName_;
     std::optional<LessonTally> tally_;
     std::optional<std::int64_t> lessonId_;
     // What a failed write could not store, written with the next batch.

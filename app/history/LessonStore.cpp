@@ -38,6 +38,11 @@ DetectorMode detectorFrom(const QVariant& value) {
     return fromRaw<DetectorMode>(value.toString().toStdString()).value_or(DetectorMode::rms);
 }
 
+// A calibration as the lessons table keeps it: NULL when there was none.
+QVariant offsetValue(const std::optional<double>& splOffsetDb) {
+    return splOffsetDb ? QVariant(*splOffsetDb) : QVariant(QMetaType::fromType<double>());
+}
+
 // A row of the lessons table, its columns in the order the SELECTs below name them.
 Lesson lessonFrom(const QSqlQuery& query) {
     Lesson lesson;
@@ -52,6 +57,8 @@ Lesson lessonFrom(const QSqlQuery& query) {
     lesson.thresholdDb = query.value(8).toDouble();
     lesson.detector = detectorFrom(query.value(9));
     lesson.pausedSeconds = query.value(10).toDouble();
+    if (!query.value(11).isNull()) lesson.splOffsetDb = query.value(11).toDouble();
+    lesson.name = query.value(12).toString();
     return lesson;
 }
 
@@ -272,7 +279,7 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
     {
         QSqlQuery query = prepare(
             "INSERT INTO lessons (started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db,"
-            " threshold_db, detector, paused_s) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            " threshold_db, detector, paused_s, spl_offset_db, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         query.addBindValue(lesson.startedAt.toMSecsSinceEpoch());
         query.addBindValue(lesson.durationSeconds);
         query.addBindValue(lesson.loudSeconds);
@@ -283,6 +290,8 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
         query.addBindValue(lesson.thresholdDb);
         query.addBindValue(detectorText(lesson.detector));
         query.addBindValue(lesson.pausedSeconds);
+        query.addBindValue(offsetValue(lesson.splOffsetDb));
+        query.addBindValue(lesson.name);
         if (run(query)) id = query.lastInsertId().toLongLong();
     }
     recoverIfDamaged();
@@ -299,7 +308,7 @@ bool LessonStore::write(std::int64_t lessonId, const LessonBatch& batch) {
             const Lesson& lesson = batch.lesson;
             QSqlQuery query = prepare(
                 "UPDATE lessons SET duration_s = ?, loud_s = ?, sign_count = ?, sign_s = ?, loudest_db = ?,"
-                " average_db = ?, paused_s = ? WHERE id = ?");
+                " average_db = ?, paused_s = ?, spl_offset_db = ? WHERE id = ?");
             query.addBindValue(lesson.durationSeconds);
             query.addBindValue(lesson.loudSeconds);
             query.addBindValue(lesson.signCount);
@@ -307,6 +316,7 @@ bool LessonStore::write(std::int64_t lessonId, const LessonBatch& batch) {
             query.addBindValue(lesson.loudestDb);
             query.addBindValue(lesson.averageDb);
             query.addBindValue(lesson.pausedSeconds);
+            query.addBindValue(offsetValue(lesson.splOffsetDb));
             query.addBindValue(static_cast<qlonglong>(lessonId));
             ok = run(query);
             // A lesson deleted meanwhile takes nothing more.
@@ -392,7 +402,7 @@ std::optional<Lesson> LessonStore::lesson(std::int64_t lessonId) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) result = lessonFrom(query);
     }
@@ -406,7 +416,7 @@ std::vector<Lesson> LessonStore::lessons() {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons ORDER BY started_at DESC, id DESC");
+            " detector, paused_s, spl_offset_db, name FROM lessons ORDER BY started_at DESC, id DESC");
         if (run(query)) {
             while (query.next()) {
                 result.push_back(lessonFrom(query));
@@ -425,7 +435,7 @@ std::optional<LessonDetail> LessonStore::detail(std::int64_t lessonId) {
         bool found = false;
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(static_cast<qlonglong>(lessonId));
         if (run(query) && query.next()) {
             detail.lesson = lessonFrom(query);
@@ -476,7 +486,7 @@ bool LessonStore::extendDetail(LessonDetail& detail) {
     {
         QSqlQuery query = prepare(
             "SELECT id, started_at, duration_s, loud_s, sign_count, sign_s, loudest_db, average_db, threshold_db,"
-            " detector, paused_s FROM lessons WHERE id = ?");
+            " detector, paused_s, spl_offset_db, name FROM lessons WHERE id = ?");
         query.addBindValue(id);
         ok = run(query) && query.next();
         if (ok) detail.lesson = lessonFrom(query);

@@ -30,9 +30,11 @@ void LessonTally::tick(const Tick& tick) {
     lesson_.durationSeconds = offset;
 
     if (tick.isOver) lesson_.loudSeconds += dt;
-    weightedEnergy_ += power(tick.envelopeDb) * dt;
+    weightedEnergy_ += power(tick.roomDb) * dt;
     if (lesson_.listenedSeconds() > 0) lesson_.averageDb = decibels(weightedEnergy_ / lesson_.listenedSeconds());
-    lesson_.loudestDb = std::max(lesson_.loudestDb, tick.envelopeDb);
+    lesson_.loudestDb = std::max(lesson_.loudestDb, tick.roomDb);
+    // The room's figures are all in dBFS; the latest calibration reads them.
+    lesson_.splOffsetDb = tick.splOffsetDb;
 
     if (tick.thresholdDb != current_.thresholdDb || tick.detector != current_.detector)
         addChange(offset, tick.thresholdDb, tick.detector);

@@ -7,21 +7,24 @@
 namespace hushnow {
 
 // Sums up one lesson from the publishing ticks: time over the threshold, the
-// sign's intervals, the loudest and energy-average level, the threshold and
-// detector in force, and one row per second of the detector level. Each tick
-// stands for the time since the one before it. Pure computation; main thread.
+// sign's intervals, the room's loudest and energy-average level with the
+// calibration in force, the threshold and detector in force, and one row per
+// second of the detector's level. Each tick stands for the time since the one
+// before it. Pure computation; main thread.
 class LessonTally {
 public:
     // `startTime` on the monitor's clock; `startedAt` on the wall clock.
     LessonTally(const QDateTime& startedAt, double startTime, double thresholdDb, DetectorMode detector);
 
     struct Tick {
-        double time;  // the monitor's clock
-        double envelopeDb;
+        double time;        // the monitor's clock
+        double envelopeDb;  // the detector's level
+        double roomDb;      // the room's level, before the band filter or profiles
         bool isOver;
         bool triggered;
         double thresholdDb;
         DetectorMode detector;
+        std::optional<double> splOffsetDb = std::nullopt;  // the calibration now; none when not calibrated
     };
     void tick(const Tick& tick);
     // Ends the lesson at `time`: the last second and an open sign are closed.
@@ -34,6 +37,7 @@ public:
     // The monitor's clock at the pause.
     double pausedAt() const { return startTime_ + lastOffset_; }
 
+    void setName(const QString& name) { lesson_.name = name; }
     // The totals so far.
     const Lesson& lesson() const { return lesson_; }
     // What is new since the last call (everything, the first time).

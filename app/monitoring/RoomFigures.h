@@ -12,8 +12,9 @@ namespace hushnow {
 // The few aggregated figures a school's monitoring sees of one room: no
 // teacher, no lesson times, no audio.
 struct RoomFigures {
-    // Energy mean of the detector level over the last five minutes of
-    // listening; in dB SPL when calibrated, dBFS otherwise. None before any.
+    // Energy mean of the room's level (weighted as set, before the band
+    // filter or trained profiles) over the last five minutes of listening;
+    // in dB SPL when calibrated, dBFS otherwise. None before any.
     std::optional<double> leq5mDb;
     // The share of the last lesson (the current one while listening) spent
     // over the threshold, 0 to 1. None before the first lesson.

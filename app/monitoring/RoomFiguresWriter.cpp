@@ -50,7 +50,8 @@ RoomFigures RoomFiguresWriter::figures() const {
 
 void RoomFiguresWriter::sampleSecond() {
     if (!monitor_.status().isRunning()) return;
-    const double db = monitor_.snapshot().envelopeDb;
+    // The room's level, as every figure labelled with a level is.
+    const double db = monitor_.snapshot().rawEnvelopeDb;
     tally_.addSecond(settings_.isCalibrated() ? db + settings_.splOffsetDb() : db);
 }
 

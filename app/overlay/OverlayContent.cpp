@@ -74,13 +74,15 @@ OverlayContent OverlayContent::make(const Settings& settings, const LevelSnapsho
     }
     if (settings.showLevelOnOverlay()) {
         const QString mode = settings.mode() == DetectorMode::peak ? QStringLiteral("Peak") : QStringLiteral("RMS");
+        const LevelReadout room = LevelReadout::roomLevel(snapshot, settings);
         c.levelBlock = OverlayLevelBlock{
-            LevelReadout::level(snapshot.envelopeDb, settings).text(LevelReadout::Form::withUnit),
+            room.text(LevelReadout::Form::withUnit),
             levelColor(snapshot.envelopeDb, thresholdDb),
             levelSymbol(snapshot.envelopeDb, thresholdDb),
             mode + QStringLiteral("  ·  threshold ") +
                 LevelReadout::level(thresholdDb, settings).text(LevelReadout::Form::withUnit),
             OverlayBar{snapshot.envelopeDb, thresholdDb, levelBarFloorDb},
+            room,
         };
     }
     // The sign never has the keyboard: only a shortcut that works from anywhere can take it down.

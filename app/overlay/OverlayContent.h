@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/audio/LevelReadout.h"
 #include "app/audio/LevelSnapshot.h"
 #include "app/overlay/OverlayBar.h"
 #include "app/ui/style/Theme.h"
@@ -19,13 +20,16 @@ struct OverlayReadout {
     QString caption;   // "a compressor at 4.0:1 would pull it down 2.4 dB"
 };
 
-// The current level, the detector and threshold, and the level bar.
+// The room's level, the detector and threshold, and the level bar. The
+// figure is the room's; its colour, cue and bar are the detector's against
+// the threshold, which is what decides.
 struct OverlayLevelBlock {
     QString levelText;  // "-21.4 dBFS"
     ThemeColor levelColor;
     QString levelCue;    // levelColor's band as a symbol, "▲"
     QString detailText;  // "RMS  ·  threshold -28.0 dBFS"
     OverlayBar bar;
+    LevelReadout level{};  // what levelText says
 
     // The figure as the sign writes it, its cue first: "▲ -21.4 dBFS".
     QString shownLevelText() const { return levelCue + QLatin1Char(' ') + levelText; }
@@ -51,6 +55,9 @@ struct OverlayContent {
     std::optional<OverlayReadout> readout;
     std::optional<OverlayLevelBlock> levelBlock;
     std::optional<OverlayHint> hint;
+    // How quiet the lesson has been, under the message: "Quiet for 12
+    // minutes today — keep going". The sign's owner fills it in.
+    std::optional<QString> quiet;
 
     static OverlayContent make(const Settings& settings, const LevelSnapshot& snapshot);
 

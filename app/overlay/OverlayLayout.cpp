@@ -52,11 +52,11 @@ double OverlayLayout::minimumMessageScale(const QSizeF& size) {
 
 OverlayLayout OverlayLayout::make(const QSizeF& size, const OverlayContent& content) {
     return make(size, content.message, content.readout.has_value(), content.levelBlock.has_value(),
-                content.hint.has_value());
+                content.hint.has_value(), content.quiet.has_value());
 }
 
-OverlayLayout OverlayLayout::make(const QSizeF& size, const QString& message, bool readout, bool levelBlock,
-                                  bool hint) {
+OverlayLayout OverlayLayout::make(const QSizeF& size, const QString& message, bool readout, bool levelBlock, bool hint,
+                                  bool quiet) {
     OverlayLayout layout;
     const double u = unitFor(size);
     layout.unit = u;
@@ -70,6 +70,7 @@ OverlayLayout OverlayLayout::make(const QSizeF& size, const QString& message, bo
     double fixed = hand + gap;
     if (readout) fixed += gap + readoutHeight(u);
     if (levelBlock) fixed += gap + levelBlockHeight(u);
+    if (quiet) fixed += gap + lineHeight(overTextFont(u));
     const double messageRoom = std::max(0.0, size.height() - 2 * pad - fixed);
     layout.message = MessageFit::fit(message, messageFont(u), QSizeF(width, messageRoom), 2, minimumMessageScale(size));
 
@@ -82,6 +83,11 @@ OverlayLayout OverlayLayout::make(const QSizeF& size, const QString& message, bo
     y += hand + gap;
     layout.messageRect = QRectF(left, y, width, layout.message.height());
     y += layout.message.height();
+    if (quiet) {
+        y += gap;
+        layout.quiet = QRectF(left, y, width, lineHeight(overTextFont(u)));
+        y += layout.quiet->height();
+    }
 
     // Bars keep to the column on a narrow (upright) display.
     const auto barRect = [&](double y0, double barWidth, double barHeight) {

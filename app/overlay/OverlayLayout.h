@@ -45,10 +45,12 @@ struct OverlayLayout {
     std::optional<Readout> readout;
     std::optional<LevelBlock> levelBlock;
     std::optional<Hint> hint;
+    std::optional<QRectF> quiet;  // the quiet minutes, under the message
 
     // The layout depends on which parts are shown and the message, not on
     // the changing numbers, so it can be kept until those change.
-    static OverlayLayout make(const QSizeF& size, const QString& message, bool readout, bool levelBlock, bool hint);
+    static OverlayLayout make(const QSizeF& size, const QString& message, bool readout, bool levelBlock, bool hint,
+                              bool quiet = false);
     static OverlayLayout make(const QSizeF& size, const OverlayContent& content);
 
     // The height the constants are for, and the smallest height of the

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -22,6 +23,9 @@ struct OverlaySource {
     // on a clock of its own.
     std::function<QMetaObject::Connection(QObject* context, std::function<void()> slot)> followPublishing = {};
     double publishesPerSecond = 30;
+    // The quiet seconds of the lesson going on, for the line under the
+    // message while the settings ask for it; none between lessons.
+    std::function<std::optional<double>()> quietSeconds = {};
 };
 
 }  // namespace hushnow

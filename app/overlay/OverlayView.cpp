@@ -5,6 +5,7 @@
 #include "app/overlay/OverlayPainting.h"
 #include "app/overlay/TextShadow.h"
 #include "app/settings/Settings.h"
+#include "app/schedule/QuietMinutes.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -39,7 +40,8 @@ OverlayView::OverlayView(Settings& settings, OverlaySource source, const Clock& 
       levelText_(OverlayLayout::levelTextFont()),
       detailText_(OverlayLayout::detailTextFont()),
       hintFirst_(OverlayLayout::hintFirstFont()),
-      hintSecond_(OverlayLayout::hintSecondFont()) {
+      hintSecond_(OverlayLayout::hintSecondFont()),
+      quiet_(OverlayLayout::overTextFont()) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -101,6 +103,7 @@ const OverlayLayout& OverlayView::layoutFor(const OverlayContent& content) {
                         content.readout.has_value(),
                         content.levelBlock.has_value(),
                         content.hint.has_value(),
+                        content.quiet.has_value(),
                         content.highContrast,
                         devicePixelRatioF()};
     if (layoutKey_ != key) {
@@ -112,6 +115,7 @@ const OverlayLayout& OverlayView::layoutFor(const OverlayContent& content) {
         detailText_.setFont(OverlayLayout::detailTextFont(u));
         hintFirst_.setFont(OverlayLayout::hintFirstFont(u));
         hintSecond_.setFont(OverlayLayout::hintSecondFont(u));
+        quiet_.setFont(OverlayLayout::overTextFont(u));
         const qreal dpr = devicePixelRatioF();
         // Black on black shows nothing: the high-contrast look has no shadow.
         const TextShadow shadow = content.highContrast
@@ -156,6 +160,8 @@ OverlayView::Frame OverlayView::frameAt(double now) {
     Frame f;
     const LevelSnapshot snapshot = source_.snapshot ? source_.snapshot() : LevelSnapshot{};
     f.content = OverlayContent::make(settings_, snapshot);
+    if (settings_.showQuietOnOverlay() && source_.quietSeconds)
+        f.content.quiet = QuietMinutes::signText(source_.quietSeconds(), settings_.quietGoalMinutes());
     tint_.setTarget(steadyTint_.follow(f.content.tint, now), now);
     f.content.handOpacity = steadyHand_.follow(f.content.handOpacity, now);
     // Compared as the backing store holds it: a glide step too small to
@@ -206,6 +212,7 @@ void OverlayView::keepTextsOf(const OverlayContent& content) {
         hintFirst_.set(content.hint->first);
         hintSecond_.set(content.hint->second);
     }
+    if (content.quiet) quiet_.set(*content.quiet);
 }
 
 QRect OverlayView::rowSpan(const QRectF& reach, const QRectF& row) const {
@@ -261,6 +268,11 @@ QRegion OverlayView::changes(const Frame& from, const Frame& to, const OverlayLa
     } else if (from.content.hint.has_value() != to.content.hint.has_value()) {
         return rect();
     }
+    if (from.content.quiet && to.content.quiet && layout.quiet) {
+        region += textChange(quiet_, *to.content.quiet, *layout.quiet);
+    } else if (from.content.quiet.has_value() != to.content.quiet.has_value()) {
+        return rect();
+    }
     return region;
 }
 
@@ -307,6 +319,11 @@ void OverlayView::paint(QPainter& painter, const Frame& frame, const QRegion& di
     if (!messageLayer_.isNull() &&
         needed(QRectF(messageLayerAt_, QSizeF(messageLayer_.size()) / messageLayer_.devicePixelRatio())))
         painter.drawImage(messageLayerAt_, messageLayer_);
+
+    // The quiet minutes, praise under the message.
+    if (content.quiet && layout.quiet && needed(quiet_.inkRect(*layout.quiet)))
+        quiet_.draw(painter, *layout.quiet,
+                    content.highContrast ? ink(content, 1) : OverlayPainting::signalColor(ThemeColor::green));
 
     // 4. The reduction readout.
     if (content.readout && layout.readout) {

@@ -43,6 +43,10 @@ public:
     static constexpr const char* handSymbol = "hand.raised.fill";
 
     bool isRefreshing() const { return timer_.isActive(); }
+    // What the frame on screen shows; none before the first.
+    std::optional<OverlayContent> shownContent() const {
+        return shown_ ? std::optional<OverlayContent>(shown_->content) : std::nullopt;
+    }
 
     // The parts redrawn by the last refresh (empty when nothing changed; the
     // whole view when the backdrop did or the layout changed).
@@ -113,6 +117,7 @@ private:
         bool readout;
         bool levelBlock;
         bool hint;
+        bool quiet;
         bool highContrast;
         qreal devicePixelRatio;
         bool operator==(const LayoutKey&) const = default;
@@ -123,7 +128,7 @@ private:
     QImage messageLayer_;
     QPointF messageLayerAt_;
     HandImages hand_{QString::fromLatin1(handSymbol)};
-    KeptText overText_, caption_, levelText_, detailText_, hintFirst_, hintSecond_;
+    KeptText overText_, caption_, levelText_, detailText_, hintFirst_, hintSecond_, quiet_;
 
     // The frame on screen (or about to be), and whether a refresh made it
     // for the coming paint.

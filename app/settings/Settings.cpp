@@ -156,6 +156,11 @@ Settings::Settings(const QString& preferencesFile, SettingsLayers layers, QObjec
       playChimeOnTrigger_(read(preferences_, SettingsTable::playChimeOnTrigger)),
       overlayReactsToLevel_(read(preferences_, SettingsTable::overlayReactsToLevel)),
       showDismissHintOnOverlay_(read(preferences_, SettingsTable::showDismissHintOnOverlay)),
+      showQuietOnOverlay_(read(preferences_, SettingsTable::showQuietOnOverlay)),
+      notifyWhenSignShows_(read(preferences_, SettingsTable::notifyWhenSignShows)),
+      quietGoalMinutes_(read(preferences_, SettingsTable::quietGoalMinutes)),
+      timetable_(read(preferences_, SettingsTable::timetable)),
+      timetableFilter_(read(preferences_, SettingsTable::timetableFilter)),
       showSign_(read(preferences_, SettingsTable::showSign)),
       activePresetID_(read(preferences_, SettingsTable::activePresetID)),
       isMonitoring_(read(preferences_, SettingsTable::isMonitoring)),
@@ -276,6 +281,22 @@ void Settings::setPlayChimeOnTrigger(bool value) {
 void Settings::setOverlayReactsToLevel(bool value) {
     assign(overlayReactsToLevel_, value, SettingsTable::overlayReactsToLevel);
 }
+void Settings::setShowQuietOnOverlay(bool value) {
+    assign(showQuietOnOverlay_, value, SettingsTable::showQuietOnOverlay);
+}
+
+void Settings::setNotifyWhenSignShows(bool value) {
+    assign(notifyWhenSignShows_, value, SettingsTable::notifyWhenSignShows);
+}
+
+void Settings::setTimetable(const QString& value) { assign(timetable_, value, SettingsTable::timetable); }
+
+void Settings::setTimetableFilter(const QString& value) {
+    assign(timetableFilter_, value, SettingsTable::timetableFilter);
+}
+
+void Settings::setQuietGoalMinutes(int value) { assign(quietGoalMinutes_, value, SettingsTable::quietGoalMinutes); }
+
 void Settings::setShowDismissHintOnOverlay(bool value) {
     assign(showDismissHintOnOverlay_, value, SettingsTable::showDismissHintOnOverlay);
 }

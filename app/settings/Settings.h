@@ -120,6 +120,13 @@ public:
     bool playChimeOnTrigger() const { return playChimeOnTrigger_.load(std::memory_order_relaxed); }
     bool overlayReactsToLevel() const { return overlayReactsToLevel_.load(std::memory_order_relaxed); }
     bool showDismissHintOnOverlay() const { return showDismissHintOnOverlay_.load(std::memory_order_relaxed); }
+    bool showQuietOnOverlay() const { return showQuietOnOverlay_.load(std::memory_order_relaxed); }
+    bool notifyWhenSignShows() const { return notifyWhenSignShows_.load(std::memory_order_relaxed); }
+    int quietGoalMinutes() const { return quietGoalMinutes_.load(std::memory_order_relaxed); }  // 0: none
+    // The week of periods HushNow listens in, one "Mon 08:15-09:00 Maths" a line; empty for none.
+    QString timetable() const { return timetable_; }
+    // What the titles of an imported calendar's events must contain to count as lessons.
+    QString timetableFilter() const { return timetableFilter_; }
 
     // Application state
     bool showSign() const { return showSign_.load(std::memory_order_relaxed); }
@@ -180,6 +187,11 @@ public:
     void setPlayChimeOnTrigger(bool value);
     void setOverlayReactsToLevel(bool value);
     void setShowDismissHintOnOverlay(bool value);
+    void setShowQuietOnOverlay(bool value);
+    void setNotifyWhenSignShows(bool value);
+    void setQuietGoalMinutes(int value);
+    void setTimetable(const QString& value);
+    void setTimetableFilter(const QString& value);
     void setShowSign(bool value);
     void setActivePresetID(const std::optional<QString>& value);  // absent removes the key
     void setIsMonitoring(bool value);                             // the monitor's to write
@@ -261,6 +273,11 @@ signals:
     void playChimeOnTriggerChanged(bool value);
     void overlayReactsToLevelChanged(bool value);
     void showDismissHintOnOverlayChanged(bool value);
+    void showQuietOnOverlayChanged(bool value);
+    void notifyWhenSignShowsChanged(bool value);
+    void quietGoalMinutesChanged(int value);
+    void timetableChanged(const QString& value);
+    void timetableFilterChanged(const QString& value);
     void showSignChanged(bool value);
     void activePresetIDChanged(const std::optional<QString>& value);
     void isMonitoringChanged(bool value);
@@ -326,6 +343,11 @@ private:
     std::atomic<bool> playChimeOnTrigger_;
     std::atomic<bool> overlayReactsToLevel_;
     std::atomic<bool> showDismissHintOnOverlay_;
+    std::atomic<bool> showQuietOnOverlay_;
+    std::atomic<bool> notifyWhenSignShows_;
+    std::atomic<int> quietGoalMinutes_;
+    QString timetable_;
+    QString timetableFilter_;
     std::atomic<bool> showSign_;
     std::optional<QString> activePresetID_;
     std::atomic<bool> isMonitoring_;

@@ -49,6 +49,11 @@ constexpr std::pair<std::string_view, std::string_view> meanings[] = {
     {"overlay.chime", "Whether a chime sounds when the sign appears."},
     {"overlay.reactive", "Whether the sign grows with the level."},
     {"overlay.dismissHint", "Whether the sign says how to dismiss it."},
+    {"overlay.showQuietMinutes",
+     "Whether the sign also says how many minutes of the lesson have been quiet, and the progress towards the "
+     "quiet goal."},
+    {"overlay.notify",
+     "Whether a desktop notification says so when the sign goes up, once each time, so a screen reader speaks it."},
     {"app.triggerAction", "Whether the sign is shown at all when the room is too loud."},
     {"app.activePreset", "The detector preset last chosen."},
     {"app.isMonitoring", "Whether HushNow was listening when it last ran; it listens again at start."},
@@ -58,6 +63,15 @@ constexpr std::pair<std::string_view, std::string_view> meanings[] = {
     {"app.zoom", "How large the main window's text is drawn, from 0.5 to 2 (1 for the desktop's own size)."},
     {"history.enabled", "Whether a lesson history is kept; off writes nothing."},
     {"history.retentionDays", "How many days of lessons the history keeps; 0 keeps them forever."},
+    {"timetable.periods",
+     "The week of periods HushNow listens in, one a line, such as Mon 08:15-09:00 Maths: it starts listening "
+     "when a period starts and stops when it ends, and names the lesson after it. Empty for none."},
+    {"timetable.titleFilter",
+     "What an imported calendar event's title must contain (in any case) to become a period; empty takes every "
+     "event."},
+    {"history.quietGoalMinutes",
+     "A goal of minutes under the threshold for each lesson, whose progress the popover and the sign show; 0 sets "
+     "none."},
     {"app.allowTraining", "Whether profiles may be trained, which records the room for a few seconds."},
     {"app.allowQuit", "Whether HushNow may be quit from its menus and window."},
     {"monitoring.textfileDirectory",

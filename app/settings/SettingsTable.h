@@ -256,6 +256,15 @@ inline constexpr ValueSetting<bool> showDismissHintOnOverlay{"overlay.dismissHin
                                                              &Settings::showDismissHintOnOverlay,
                                                              &Settings::setShowDismissHintOnOverlay,
                                                              &Settings::showDismissHintOnOverlayChanged};
+inline constexpr ValueSetting<bool> showQuietOnOverlay{
+    "overlay.showQuietMinutes",          false, {}, &Settings::showQuietOnOverlay, &Settings::setShowQuietOnOverlay,
+    &Settings::showQuietOnOverlayChanged};
+inline constexpr ValueSetting<bool> notifyWhenSignShows{"overlay.notify",
+                                                        false,
+                                                        {},
+                                                        &Settings::notifyWhenSignShows,
+                                                        &Settings::setNotifyWhenSignShows,
+                                                        &Settings::notifyWhenSignShowsChanged};
 
 // Application state
 inline constexpr ValueSetting<bool> showSign{
@@ -290,6 +299,15 @@ inline constexpr ValueSetting<int> historyRetentionDays{"history.retentionDays",
                                                         &Settings::historyRetentionDays,
                                                         &Settings::setHistoryRetentionDays,
                                                         &Settings::historyRetentionDaysChanged};
+// A lesson's goal of minutes under the threshold (0 sets none).
+inline constexpr ValueSetting<int> quietGoalMinutes{"history.quietGoalMinutes",     0,
+                                                    SettingBounds{0, 240},          &Settings::quietGoalMinutes,
+                                                    &Settings::setQuietGoalMinutes, &Settings::quietGoalMinutesChanged};
+// The week of periods HushNow listens in, and the title filter of the last import.
+inline constexpr TextSetting timetable{"timetable.periods", "", &Settings::timetable, &Settings::setTimetable,
+                                       &Settings::timetableChanged};
+inline constexpr TextSetting timetableFilter{"timetable.titleFilter", "", &Settings::timetableFilter,
+                                             &Settings::setTimetableFilter, &Settings::timetableFilterChanged};
 // What a school may allow or forbid, and its monitoring
 inline constexpr ValueSetting<bool> allowTraining{"app.allowTraining",
                                                   true,
@@ -345,6 +363,8 @@ inline constexpr std::tuple all{
     &playChimeOnTrigger,
     &overlayReactsToLevel,
     &showDismissHintOnOverlay,
+    &showQuietOnOverlay,
+    &notifyWhenSignShows,
     &showSign,
     &activePresetID,
     &isMonitoring,
@@ -353,6 +373,9 @@ inline constexpr std::tuple all{
     &hotKeyRegistered,
     &historyEnabled,
     &historyRetentionDays,
+    &quietGoalMinutes,
+    &timetable,
+    &timetableFilter,
     &allowTraining,
     &allowQuit,
     &textfileDirectory,

@@ -19,12 +19,17 @@
 #include "app/platform/desktop/PortalGlobalShortcut.h"
 #include "app/platform/desktop/TrayWatcher.h"
 #include "app/platform/desktop/VirtualKeys.h"
+#include "app/schedule/ListeningPause.h"
+#include "app/schedule/TimetableDriver.h"
 #include "app/settings/Settings.h"
+#include "app/shell/BusInterface.h"
 #include "app/shell/ContentZoom.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/MainView.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Popover.h"
+#include "app/shell/RemoteControl.h"
+#include "app/shell/SignNotifier.h"
 #include "app/shell/StatusItem.h"
 #include "app/shell/StatusMenu.h"
 #include "app/ui/navigation/AppNavigation.h"
@@ -49,6 +54,8 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
       monitor_(std::make_unique<AudioMonitor>(settings_, std::move(services.captureEngine), *services.permission,
                                               *services.devices, *services.clock, services.profilesFolder)),
       navigation_(std::make_unique<AppNavigation>()),
+      pause_(std::make_unique<ListeningPause>(*monitor_, settings_)),
+      remote_(std::make_unique<RemoteControl>(*monitor_, *pause_, settings_)),
       lessons_(std::make_unique<LessonStore>()),
       retention_(std::make_unique<RetentionSync>(settings_, *lessons_)),
       recorder_(std::make_unique<LessonRecorder>(*monitor_, *lessons_, *services.clock)),
@@ -73,6 +80,9 @@ AppDelegate::AppDelegate(AppServices services, LaunchOptions options, QObject* p
 }
 
 AppDelegate::~AppDelegate() {
+    busInterface_.reset();
+    signNotifier_.reset();
+    timetable_.reset();
     settings_.preferences().setWriteFailureHandler(nullptr);
     monitor_->setOnTriggerChange(nullptr);
     delete menu_.data();
@@ -107,7 +117,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                       [monitor](QObject* context, std::function<void()> slot) {
                           return QObject::connect(monitor, &AudioMonitor::published, context, std::move(slot));
                       },
-                      1000.0 / AudioMonitor::publishingIntervalMs},
+                      1000.0 / AudioMonitor::publishingIntervalMs, quietSource()},
         std::move(chime_));
     // 4. The trigger puts the sign up (when the sign is on) and takes it down.
     QPointer<AppDelegate> self(this);
@@ -132,15 +142,36 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(monitor_.get(), &AudioMonitor::statusChanged, this, refreshSoon);
     connect(monitor_.get(), &AudioMonitor::isTriggeredChanged, this, refreshSoon);
     connect(&settings_, &Settings::showLevelInMenuBarChanged, this, refreshSoon);
+    connect(pause_.get(), &ListeningPause::changed, this, refreshSoon);
     // A settings file that cannot be written (full disk, read-only folder)
     // is said once; the values are kept and written when it can be.
     settings_.preferences().setWriteFailureHandler([self](const QString& reason) {
         if (self) self->settingsNotSaved(reason);
     });
+    // Dashboards and scripts on the session bus; without a bus, or with the
+    // name taken, HushNow goes on without.
+    signNotifier_ = std::make_unique<SignNotifier>(*remote_, settings_, QDBusConnection::sessionBus());
+    busInterface_ = std::make_unique<BusInterface>(*remote_);
+    if (!busInterface_->publish(QDBusConnection::sessionBus()))
+        Diagnostics::log(QStringLiteral("not on the session bus: ") +
+                         QDBusConnection::sessionBus().lastError().message());
     // 10. The setting mirrors the desktop's autostart entry.
     settings_.setLaunchAtLogin(loginItem_.status() == LoginItemStatus::enabled);
     // 11. Listening resumes where the last run left it.
     if (settings_.isMonitoring() || options_.listen) monitor_->start();
+    // The timetable, where there is one: a period going on now listens, and
+    // each period is a lesson of its own, named after it.
+    timetable_ = std::make_unique<TimetableDriver>(*monitor_, *pause_, settings_);
+    recorder_->setLessonName([self] {
+        if (!self || !self->timetable_) return QString();
+        const std::optional<PeriodOccurrence> period = self->timetable_->current();
+        return period ? period->period.name : QString();
+    });
+    connect(timetable_.get(), &TimetableDriver::periodStarted, this, [this] { recorder_->startNewLesson(); });
+    connect(timetable_.get(), &TimetableDriver::periodEnded, this, [this] { recorder_->endLesson(); });
+    connect(timetable_.get(), &TimetableDriver::periodStarted, this, &AppDelegate::refreshStatusItem);
+    connect(timetable_.get(), &TimetableDriver::periodEnded, this, &AppDelegate::refreshStatusItem);
+    timetable_->start();
     // 12. The command line.
     if (options_.scope) later(mainWindowDelayMs, [this] { showMain(MainTab::home); });
     if (options_.logCpu) cpuTimer_.start();
@@ -227,6 +258,7 @@ void AppDelegate::setUpStatusItem() {
     trayWatcher_ = std::make_unique<TrayWatcher>();
     connect(trayWatcher_.get(), &TrayWatcher::hasTrayChanged, this, &AppDelegate::trayChanged);
     statusItem_ = std::make_unique<StatusItem>(settings_, *monitor_);
+    statusItem_->setPause(pause_.get());
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::statusItemClicked);
     connect(statusItem_.get(), &StatusItem::menuRequested, this, &AppDelegate::showMenu);
     if (statusItem_->exportsMenu()) {
@@ -246,11 +278,12 @@ void AppDelegate::refreshStatusItem() {
 
 void AppDelegate::refreshExportedMenu() {
     if (!exportedMenu_) return;
-    const bool running = monitor_->status().isRunning();
-    const QString state = (running ? QStringLiteral("1") : QStringLiteral("0")) + PlatformTexts::shortcutReminder();
-    if (state == exportedMenuState_) return;
+    const StatusMenu::State state = statusMenuState();
+    const QString reminder = PlatformTexts::shortcutReminder();
+    if (state == exportedMenuState_ && reminder == exportedMenuReminder_) return;
     exportedMenuState_ = state;
-    StatusMenu::fill(exportedMenu_.get(), running, statusMenuActions());
+    exportedMenuReminder_ = reminder;
+    StatusMenu::fill(exportedMenu_.get(), state, statusMenuActions());
 }
 
 void AppDelegate::statusItemClicked() { togglePopover(); }
@@ -262,11 +295,27 @@ StatusMenu::Actions AppDelegate::statusMenuActions() {
             if (self) (self.data()->*action)();
         };
     };
-    return {call(&AppDelegate::toggleMonitoring), call(&AppDelegate::flashOverlay), call(&AppDelegate::openWindow),
-            call(&AppDelegate::openSettings), call(&AppDelegate::terminate)};
+    return {call(&AppDelegate::toggleMonitoring),
+            [self] {
+                if (self) self->pause_->pauseFor(ListeningPause::shortPause);
+            },
+            [self] {
+                if (self) self->pause_->pauseForLesson();
+            },
+            [self] {
+                if (self) self->pause_->pauseUntilResumed();
+            },
+            call(&AppDelegate::flashOverlay),
+            call(&AppDelegate::openWindow),
+            call(&AppDelegate::openSettings),
+            call(&AppDelegate::terminate)};
 }
 
-QMenu* AppDelegate::buildStatusMenu() { return StatusMenu::build(monitor_->status().isRunning(), statusMenuActions()); }
+StatusMenu::State AppDelegate::statusMenuState() const {
+    return {monitor_->status().isRunning(), pause_->canPauseForLesson(), pause_->statusText()};
+}
+
+QMenu* AppDelegate::buildStatusMenu() { return StatusMenu::build(statusMenuState(), statusMenuActions()); }
 
 void AppDelegate::showMenu() {
     if (menu_) menu_->close();
@@ -296,8 +345,18 @@ void AppDelegate::setUpPopover() {
         },
     };
     auto* panel = new ControlPanelView(settings_, *monitor_, *navigation_, std::move(actions));
+    panel->setPause(pause_.get());
+    panel->setQuietSource(quietSource());
     popover_ = std::make_unique<Popover>(panel);
     connect(popover_.get(), &Popover::closed, this, &AppDelegate::popoverDidClose);
+}
+
+std::function<std::optional<double>()> AppDelegate::quietSource() {
+    QPointer<AppDelegate> self(this);
+    return [self]() -> std::optional<double> {
+        if (!self || !self->recorder_) return std::nullopt;
+        return self->recorder_->quietSeconds();
+    };
 }
 
 void AppDelegate::togglePopover() {
@@ -417,7 +476,8 @@ void AppDelegate::createMainWindow() {
                                                [self] {
                                                    if (self) self->flashOverlay();
                                                },
-                                               lessons_.get(), deviceWatch_.get(), calibrationWatchdog_.get()});
+                                               lessons_.get(), deviceWatch_.get(), calibrationWatchdog_.get(),
+                                               pause_.get(), quietSource()});
     mainWindow_ = std::make_unique<MainWindow>(settings_.preferences(), view);
     new ContentZoom(*mainWindow_, settings_, ContentZoom::desktopTextScale(), mainWindow_.get());
     mainWindow_->restoreFrame();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QMenu>
 
@@ -25,7 +26,12 @@ class AudioOutput;
 class CalibrationWatchdog;
 class DeviceWatch;
 class HotKey;
+class BusInterface;
 class LessonRecorder;
+class RemoteControl;
+class SignNotifier;
+class TimetableDriver;
+class ListeningPause;
 class LessonStore;
 class RetentionSync;
 class MainWindow;
@@ -87,6 +93,12 @@ public:
     AudioMonitor& monitor() { return *monitor_; }
     AudioOutput& output() { return *output_; }
     AppNavigation& navigation() { return *navigation_; }
+    ListeningPause& pause() { return *pause_; }
+    // The verbs other programs send, and the same on the session bus.
+    RemoteControl& remote() { return *remote_; }
+    BusInterface* busInterface() const { return busInterface_.get(); }
+    SignNotifier* signNotifier() const { return signNotifier_.get(); }
+    TimetableDriver* timetable() const { return timetable_.get(); }
     OverlayController* overlay() const { return overlay_.get(); }
     HotKey* hotKey() const { return hotKey_.get(); }
     PortalGlobalShortcut* portalShortcut() const { return portalShortcut_.get(); }
@@ -96,6 +108,9 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     Popover* popover() const { return popover_.get(); }
     MainWindow* mainWindow() const { return mainWindow_.get(); }
+    // The lesson history and what records into it; null when it could not be made.
+    LessonStore* lessonStore() const { return lessons_.get(); }
+    LessonRecorder* lessonRecorder() const { return recorder_.get(); }
     // The tray menu now open, if any.
     QMenu* openMenu() const { return menu_.data(); }
     // The menu exported to a StatusNotifierItem tray, kept current; null on other trays.
@@ -111,6 +126,8 @@ signals:
 private:
     void setUpStatusItem();
     void setUpPopover();
+    // The quiet seconds of the lesson going on, for the views.
+    std::function<std::optional<double>()> quietSource();
     void setUpHotKey();
     // The X11 grab; under XWayland it fires only while a HushNow window is active.
     void grabX11HotKey(bool underXWayland);
@@ -125,6 +142,7 @@ private:
     void windowWillClose();
     void releaseSpectrumClaim();
     StatusMenu::Actions statusMenuActions();
+    StatusMenu::State statusMenuState() const;
     void refreshExportedMenu();
     void bringMainWindowForward();
     void createMainWindow();
@@ -145,6 +163,12 @@ private:
     std::unique_ptr<AudioOutput> output_;
     std::unique_ptr<AudioMonitor> monitor_;
     std::unique_ptr<AppNavigation> navigation_;
+    // Pauses that end by themselves, over the monitor.
+    std::unique_ptr<ListeningPause> pause_;
+    std::unique_ptr<RemoteControl> remote_;
+    std::unique_ptr<BusInterface> busInterface_;  // from launch on
+    std::unique_ptr<SignNotifier> signNotifier_;
+    std::unique_ptr<TimetableDriver> timetable_;  // from launch on
     // The lesson history, recorded from the monitor while it listens.
     std::unique_ptr<LessonStore> lessons_;
     std::unique_ptr<RetentionSync> retention_;  // the setting and the store's retention, the same
@@ -164,7 +188,8 @@ private:
     QTimer noTrayGrace_;
     QPointer<QMenu> menu_;
     std::unique_ptr<QMenu> exportedMenu_;
-    QString exportedMenuState_;  // what the exported menu was filled for
+    std::optional<StatusMenu::State> exportedMenuState_;  // what the exported menu was filled for
+    QString exportedMenuReminder_;
     QTimer cpuTimer_;
 
     ActivationPolicy policy_ = ActivationPolicy::accessory;

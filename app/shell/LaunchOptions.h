@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/InstanceCommand.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,9 @@ struct LaunchOptions {
     std::optional<QString> audioFile;  // --audio-file PATH: a file, looping, instead of the microphone
     // --calibrate-machine DB_SPL: calibrate the room's microphone for every account, then exit
     std::optional<double> calibrateMachine;
+    // --pause DURATION, --pause-lesson, --resume, --start, --stop, --status:
+    // for the running HushNow, sent through the single-instance socket.
+    std::optional<InstanceCommand> command;
     bool help = false;     // --help
     bool version = false;  // --version
 

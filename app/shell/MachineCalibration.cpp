@@ -49,7 +49,8 @@ Measurement measure(AudioMonitor& monitor, int ms) {
     QEventLoop loop;
     const auto connection = QObject::connect(&monitor, &AudioMonitor::published, &loop, [&] {
         if (!monitor.status().isRunning()) return;
-        const double db = monitor.snapshot().envelopeDb;
+        // The room's level, before any band filter or trained profile, as the panel takes it.
+        const double db = monitor.snapshot().rawEnvelopeDb;
         if (!std::isfinite(db)) return;
         energy += std::pow(10.0, db / 10);
         ++ticks;

@@ -8,20 +8,39 @@
 #include "app/ui/settings/SettingsView.h"
 #include "app/ui/style/Symbols.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 #include "app/ui/train/TrainView.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hushnow {
 namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Tabs a finger's height, for a pen or a finger on an interactive board.
+class TouchTabBar : public QTabBar {
+protected:
+    QSize tabSizeHint(int index) const override {
+        QSize size = QTabBar::tabSizeHint(index);
+        size.setHeight(std::max(size.height(), touchTargetSize));
+        return size;
+    }
+};
+
+class TouchTabs : public QTabWidget {
+public:
+    explicit TouchTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new TouchTabBar); }
+};
+
 }  // namespace
 
 MainView::MainView(MainViewServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), tabs_(new QTabWidget(this)) {
+    : QWidget(parent), services_(std::move(services)), tabs_(new TouchTabs(this)) {
     setMinimumSize(smallestWidth, smallestHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, topPadding, 0, 0);
@@ -48,8 +67,13 @@ MainView::MainView(MainViewServices services, QWidget* parent)
 // One line per tab: each view is built from the services it needs.
 QWidget* MainView::makePage(MainTab tab) {
     switch (tab) {
-        case MainTab::home:
-            return new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
+        case MainTab::home: {
+            auto* home =
+                new ScopeView(services_.settings, services_.monitor, services_.navigation, services_.testOverlay);
+            home->setPause(services_.pause);
+            if (services_.quietSeconds) home->setQuietSource(services_.quietSeconds);
+            return home;
+        }
         case MainTab::train:
             return new TrainView(services_.settings, services_.monitor, services_.navigation, services_.output);
         case MainTab::settings: {

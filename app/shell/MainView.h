@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QTabWidget;
 
@@ -17,6 +18,7 @@ class CalibrationWatchdog;
 class DeviceWatch;
 class LaunchAtLogin;
 class LessonStore;
+class ListeningPause;
 class Settings;
 
 // What the main window's views are given; they never own any of it.
@@ -34,6 +36,10 @@ struct MainViewServices {
     // Settings tab makes its own when these are absent.
     DeviceWatch* devices = nullptr;
     CalibrationWatchdog* calibrationWatchdog = nullptr;
+    // The pause Home's status line shows and its pause button drives.
+    ListeningPause* pause = nullptr;
+    // The quiet seconds of the lesson going on, for Home; none between lessons.
+    std::function<std::optional<double>()> quietSeconds = {};
 };
 
 // The main window's content: one page per tab, the tab shown always the

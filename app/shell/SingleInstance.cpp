@@ -4,14 +4,26 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace hushnow {
 namespace {
 
-const QByteArray reopenRequest = QByteArrayLiteral("reopen\n");
-const QByteArray answer = QByteArrayLiteral("ok\n");
+// A caller that has not said what it wants by then is not one of ours.
+constexpr int requestTimeoutMs = 5000;
+
+// The user id of the program at the other end of a local socket, if the
+// system says.
+std::optional<uid_t> peerUser(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
 
 }  // namespace
 
@@ -63,38 +75,71 @@ bool SingleInstance::listen() {
 void SingleInstance::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                // Nobody sends long lines; a client that does is not ours.
-                if (socket->bytesAvailable() > 64) socket->abort();
-                return;
-            }
-            const QByteArray line = socket->readLine();
-            if (line == reopenRequest) {
-                socket->write(answer);
-                socket->flush();
-                emit reopenRequested();
-            }
-            socket->disconnectFromServer();
+        // The socket file is the user's alone; the credentials make sure of it.
+        if (peerUser(socket->socketDescriptor()) != getuid()) {
+            ++refused_;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QTimer::singleShot(requestTimeoutMs, socket, [this, socket] {
+            if (socket->state() != QLocalSocket::ConnectedState) return;  // answered, or gone
+            ++refused_;
+            socket->abort();
         });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
     }
 }
 
+void SingleInstance::answer(QLocalSocket* socket) {
+    if (!socket->canReadLine()) {
+        // A line longer than any request: not one of ours.
+        if (socket->bytesAvailable() >= InstanceCommand::longestLine) {
+            ++refused_;
+            socket->abort();
+        }
+        return;
+    }
+    const QByteArray line = socket->readLine(InstanceCommand::longestLine + 1);
+    const std::optional<InstanceCommand> command = InstanceCommand::parse(line);
+    if (!command) {
+        ++refused_;
+        socket->abort();
+        return;
+    }
+    // One request per connection: what follows it is ignored.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    InstanceAnswer reply{true, {}};
+    if (command->verb != InstanceCommand::Verb::reopen)
+        reply = handler_ ? handler_(*command) : InstanceAnswer{false, QStringLiteral("not accepted here")};
+    socket->write(reply.line());
+    socket->flush();
+    if (command->verb == InstanceCommand::Verb::reopen) emit reopenRequested();
+    socket->disconnectFromServer();
+}
+
 bool SingleInstance::askToReopen(int timeoutMs) const {
+    const std::optional<InstanceAnswer> reply = send(InstanceCommand{}, timeoutMs, timeoutMs);
+    return reply && reply->ok;
+}
+
+std::optional<InstanceAnswer> SingleInstance::send(const InstanceCommand& command, int connectTimeoutMs,
+                                                   int timeoutMs) const {
     // The running program may still be starting: try until it listens.
     QLocalSocket socket;
     for (int waited = 0;; waited += 100) {
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(100)) break;
-        if (waited >= timeoutMs) return false;
+        if (waited >= connectTimeoutMs) return std::nullopt;
         usleep(100 * 1000);
     }
-    socket.write(reopenRequest);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    socket.write(command.request());
+    if (!socket.waitForBytesWritten(timeoutMs)) return std::nullopt;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
+        if (socket.bytesAvailable() >= InstanceCommand::longestLine) return std::nullopt;
+        if (!socket.waitForReadyRead(timeoutMs)) return std::nullopt;
     }
-    return socket.readLine() == answer;
+    return InstanceAnswer::parse(socket.readLine(InstanceCommand::longestLine + 1));
 }
 
 }  // namespace hushnow

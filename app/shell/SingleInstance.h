@@ -1,19 +1,27 @@
 #pragma once
 
+#include "app/shell/InstanceCommand.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace hushnow {
 
 // One HushNow per user. The first launch holds a lock file and listens on a
 // local socket, both in the user's runtime folder; a later launch finds the
-// lock held, asks the running one through the socket to come forward, and
-// ends. A lock left by a program that crashed is taken over.
+// lock held, asks the running one through the socket to come forward (or to
+// pause, resume, say how it is: InstanceCommand), and ends. A lock left by a
+// program that crashed is taken over. Only the same user's programs are
+// answered: the socket is the user's alone, and each caller's credentials are
+// checked as well.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +44,18 @@ public:
     // A later launch: asks the running one to reopen and waits for its
     // answer; whether it answered.
     bool askToReopen(int timeoutMs = answerTimeoutMs) const;
+    // A later launch: sends `command` and waits for the answer; none when
+    // nothing answers (no instance, or one that does not respond in time).
+    // `connectTimeoutMs` is how long to wait for a program still starting.
+    std::optional<InstanceAnswer> send(const InstanceCommand& command, int connectTimeoutMs = answerTimeoutMs,
+                                       int timeoutMs = answerTimeoutMs) const;
+
+    // What the running one does for every request but reopen; without a
+    // handler they are refused.
+    using Handler = std::function<InstanceAnswer(const InstanceCommand&)>;
+    void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // Connections turned away: another user's, garbage, too slow.
+    int refused() const { return refused_; }
     // Stops answering and removes the socket; the lock stays until destruction.
     void close();
 
@@ -45,8 +65,11 @@ signals:
 
 private:
     void accept();
+    void answer(QLocalSocket* socket);
 
     QString folder_;
+    Handler handler_;
+    int refused_ = 0;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "app/platform/PlatformTexts.h"
 #include "app/platform/desktop/DesktopColorScheme.h"
 #include "app/platform/desktop/TrayWatcher.h"
+#include "app/schedule/ListeningPause.h"
 #include "app/settings/Settings.h"
 #include "app/shell/StatusIcon.h"
 #include "app/ui/style/Theme.h"
@@ -91,10 +92,10 @@ void StatusItem::lookAtTraySoon() {
     QTimer::singleShot(0, this, &StatusItem::lookAtTray);
 }
 
-QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
+QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered, bool pausedForAWhile) {
     switch (status.kind()) {
         case MonitorStatus::Kind::stopped:
-            return QStringLiteral("ear");
+            return pausedForAWhile ? QStringLiteral("pause.circle") : QStringLiteral("ear");
         case MonitorStatus::Kind::running:
             return isTriggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.and.waveform");
         case MonitorStatus::Kind::permissionDenied:
@@ -107,20 +108,17 @@ QString StatusItem::symbolName(const MonitorStatus& status, bool isTriggered) {
 }
 
 LevelReadout StatusItem::trayReadout(const Settings& settings, const AudioMonitor& monitor) {
-    const double level = monitor.snapshot().envelopeDb;
-    return settings.usesRelativeDisplay() ? LevelReadout::room(level, settings) : LevelReadout::level(level, settings);
+    return LevelReadout::room(monitor.snapshot(), settings);
 }
 
 std::optional<QString> StatusItem::readoutText(const Settings& settings, const AudioMonitor& monitor) {
     if (!settings.showLevelInMenuBar() || !monitor.status().isRunning()) return std::nullopt;
-    const double level = monitor.snapshot().envelopeDb;
-    if (settings.usesRelativeDisplay())
-        return QLatin1Char(' ') + LevelReadout::room(level, settings).text(LevelReadout::Form::compact);
+    const LevelReadout room = LevelReadout::room(monitor.snapshot(), settings);
+    if (settings.usesRelativeDisplay()) return QLatin1Char(' ') + room.text(LevelReadout::Form::compact);
     if (settings.showThresholdInMenuBar())
-        return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::bare) +
-               QStringLiteral("  thr ") +
+        return QLatin1Char(' ') + room.text(LevelReadout::Form::bare) + QStringLiteral("  thr ") +
                LevelReadout::level(settings.thresholdDb(), settings).text(LevelReadout::Form::withUnit);
-    return QLatin1Char(' ') + LevelReadout::level(level, settings).text(LevelReadout::Form::withUnit);
+    return QLatin1Char(' ') + room.text(LevelReadout::Form::withUnit);
 }
 
 QString StatusItem::tooltipTitle() {
@@ -135,7 +133,8 @@ bool StatusItem::isInTray() const { return QSystemTrayIcon::isSystemTrayAvailabl
 QRect StatusItem::geometry() const { return tray_->geometry(); }
 
 void StatusItem::refresh() {
-    const QString symbol = symbolName(monitor_.status(), monitor_.isTriggered());
+    const QString pauseText = pause_ ? pause_->statusText() : QString();
+    const QString symbol = symbolName(monitor_.status(), monitor_.isTriggered(), !pauseText.isEmpty());
     bool symbolChanged = false;
     if (symbol != lastStatusSymbol_) {
         lastStatusSymbol_ = symbol;
@@ -174,18 +173,20 @@ void StatusItem::refresh() {
         return;
     }
 
+    // Paused for a while: the tooltip says until when.
+    const QString title = pauseText.isEmpty() ? tooltipTitle() : tooltipTitle() + QLatin1Char('\n') + pauseText;
     if (!lastStatusTitle_.isEmpty()) {
         lastStatusTitle_.clear();
         shownNumber_.clear();
         install(*symbolImage_);
-        setTooltip(tooltipTitle());
+        setTooltip(title);
     } else if (symbolChanged || !shownNumber_.isEmpty()) {
         shownNumber_.clear();
         install(*symbolImage_);
-        setTooltip(tooltipTitle());
+        setTooltip(title);
     } else {
         // The shortcut's reach may become known after the first refresh.
-        setTooltip(tooltipTitle());
+        setTooltip(title);
     }
 }
 

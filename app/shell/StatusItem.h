@@ -21,6 +21,7 @@ namespace hushnow {
 
 class AudioMonitor;
 class DesktopColorScheme;
+class ListeningPause;
 class Settings;
 
 // HushNow's icon in the system tray: the symbol of what the monitor is doing,
@@ -54,8 +55,11 @@ public:
     void refresh();
 
     // The symbol for a monitor state: "ear", "ear.and.waveform",
-    // "hand.raised.fill" or "ear.trianglebadge.exclamationmark".
-    static QString symbolName(const MonitorStatus& status, bool isTriggered);
+    // "hand.raised.fill" or "ear.trianglebadge.exclamationmark"; "pause.circle"
+    // while stopped by a pause that ends by itself.
+    static QString symbolName(const MonitorStatus& status, bool isTriggered, bool pausedForAWhile = false);
+    // The pause whose deadline the icon and its tooltip show; none by default.
+    void setPause(const ListeningPause* pause) { pause_ = pause; }
     // The readout for the monitor's latest level as the settings ask for it
     // (with a leading space), or none while it is off or the monitor is not
     // listening.
@@ -127,6 +131,7 @@ private:
 
     Settings& settings_;
     AudioMonitor& monitor_;
+    const ListeningPause* pause_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<DesktopColorScheme> colorScheme_;
     QTimer readoutTimer_;

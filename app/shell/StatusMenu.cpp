@@ -19,17 +19,25 @@ QAction* addItem(QMenu* menu, const QString& text, std::function<void()> action,
 
 }  // namespace
 
-QMenu* StatusMenu::build(bool isRunning, Actions actions) {
+QMenu* StatusMenu::build(const State& state, Actions actions) {
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fill(menu, isRunning, std::move(actions));
+    fill(menu, state, std::move(actions));
     return menu;
 }
 
-void StatusMenu::fill(QMenu* menu, bool isRunning, Actions actions) {
+void StatusMenu::fill(QMenu* menu, const State& state, Actions actions) {
     menu->clear();
-    addItem(menu, isRunning ? QStringLiteral("Pause Listening") : QStringLiteral("Start Listening"),
-            std::move(actions.toggleMonitoring));
+    if (state.isRunning) {
+        addItem(menu, QStringLiteral("Pause for 10 minutes"), std::move(actions.pauseShort));
+        if (state.canPauseForLesson)
+            addItem(menu, QStringLiteral("Pause until the end of this lesson"), std::move(actions.pauseForLesson));
+        addItem(menu, QStringLiteral("Pause until I resume"), std::move(actions.pauseUntilResumed));
+    } else {
+        addItem(menu, QStringLiteral("Start Listening"), std::move(actions.toggleMonitoring));
+        // Until when, not something to choose.
+        if (!state.pausedText.isEmpty()) menu->addAction(state.pausedText)->setEnabled(false);
+    }
     addItem(menu, QStringLiteral("Show Overlay Now"), std::move(actions.flashOverlay));
     menu->addSeparator();
     addItem(menu, QStringLiteral("Open HushNow Window"), std::move(actions.openWindow));

@@ -6,6 +6,7 @@
 #include "app/shell/AppIcon.h"
 #include "app/shell/LaunchOptions.h"
 #include "app/shell/MachineCalibration.h"
+#include "app/shell/RemoteControl.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/UnrefusableQuit.h"
@@ -45,11 +46,42 @@ int main(int argc, char* argv[]) {
         return MachineCalibration::run(*parsed.options.calibrateMachine);
     }
 
+    LaunchOptions options = parsed.options;
     SingleInstance instance;
     if (!instance.claim()) {
+        if (options.command) {
+            // For the running one: say what it answered, and whether it acted.
+            const std::optional<InstanceAnswer> reply = instance.send(*options.command);
+            if (!reply) {
+                std::fprintf(stderr, "hushnow: HushNow is running but does not answer.\n");
+                return 3;
+            }
+            if (reply->ok)
+                std::printf("%s\n", reply->text.toLocal8Bit().constData());
+            else
+                std::fprintf(stderr, "hushnow: %s\n", reply->text.toLocal8Bit().constData());
+            return reply->ok ? 0 : 1;
+        }
         if (instance.askToReopen()) return 0;
         std::fprintf(stderr, "hushnow: HushNow is already running but does not answer.\n");
         return 1;
+    }
+
+    if (options.command) {
+        using Verb = InstanceCommand::Verb;
+        switch (options.command->verb) {
+            case Verb::start:
+            case Verb::resume:
+                // Nothing to ask: this launch becomes HushNow, listening.
+                options.listen = true;
+                break;
+            case Verb::status:
+                std::printf("HushNow is not running.\n");
+                return 3;
+            default:
+                std::fprintf(stderr, "hushnow: HushNow is not running.\n");
+                return 3;
+        }
     }
 
     // On a Wayland desktop, XWayland unless the user chose otherwise: the
@@ -78,7 +110,7 @@ int main(int argc, char* argv[]) {
 
     UnrefusableQuit unrefusableQuit;
     TerminationSignals termination;
-    AppDelegate delegate(AppServices::system(parsed.options.audioFile), parsed.options);
+    AppDelegate delegate(AppServices::system(options.audioFile), options);
     // Animations draw their frames at the monitor's publishing ticks (and
     // halfway between), in the wake-ups the live views refresh in. Connected
     // before any view follows the ticks, so a frame comes before a refresh.
@@ -88,6 +120,7 @@ int main(int argc, char* argv[]) {
     animationClock.install();
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      [&delegate] { delegate.applicationShouldHandleReopen(); });
+    instance.setHandler([&delegate](const InstanceCommand& command) { return delegate.remote().perform(command); });
     if (!instance.listen())
         std::fprintf(stderr, "hushnow: cannot listen on %s; a second launch will not find this one.\n",
                      instance.socketPath().toLocal8Bit().constData());

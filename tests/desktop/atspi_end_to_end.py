@@ -115,29 +115,50 @@ def dump(accessible, depth=0, out=None):
     return out
 
 
-def main(program):
-    processes = Processes()
-    app = None
-    home = tempfile.mkdtemp(prefix="hushnow-atspi-")
+def private_environment(home):
+    """The environment of a program whose folders are all under `home`."""
     env = dict(os.environ)
-    for key in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS"):
+    for key in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS", "XDG_CONFIG_DIRS"):
         env.pop(key, None)
     runtime = os.path.join(home, "runtime")
     os.mkdir(runtime, 0o700)
     env.update(XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_STATE_HOME=os.path.join(home, "state"),
                HOME=home)
+    return env
+
+
+def start_desktop(processes, env):
+    """Xvfb, a private session bus with the accessibility bus on it, and
+    trayer as the tray; `env` and this process then name them."""
+    xvfb = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                           env, stdout=subprocess.PIPE)
+    env["DISPLAY"] = ":" + xvfb.stdout.readline().decode().strip()
+    bus = processes.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
+                          stdout=subprocess.PIPE)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+    os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
+    processes.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
+    processes.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"],
+                    env, stdout=subprocess.DEVNULL)
+
+
+def find_hushnow(pyatspi):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name.lower() == "hushnow":
+            return app
+    return None
+
+
+def main(program):
+    processes = Processes()
+    app = None
+    home = tempfile.mkdtemp(prefix="hushnow-atspi-")
+    env = private_environment(home)
     try:
-        xvfb = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                               env, stdout=subprocess.PIPE)
-        env["DISPLAY"] = ":" + xvfb.stdout.readline().decode().strip()
-        bus = processes.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
-                              stdout=subprocess.PIPE)
-        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
-        processes.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env)
-        processes.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"],
-                        env, stdout=subprocess.DEVNULL)
+        start_desktop(processes, env)
         recording = os.path.join(home, "room.wav")
         quiet_recording(recording)
 
@@ -155,15 +176,7 @@ def main(program):
         program_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         processes.start([program, "--audio-file", recording, "--window"], program_env)
 
-        def hushnow():
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.name.lower() == "hushnow":
-                    return app
-            return None
-
-        app = wait_for("HushNow on the accessibility bus", hushnow)
+        app = wait_for("HushNow on the accessibility bus", lambda: find_hushnow(pyatspi))
 
         tabs = wait_for("the main window's tabs", lambda: [
             t.name for t in descendants(app, lambda a: a.getRoleName() == "page tab")])

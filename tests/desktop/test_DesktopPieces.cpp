@@ -142,6 +142,11 @@ TEST(SliderAccessibility, ReadsTheValueWithItsUnitAndSetsIt) {
     value->setCurrentValue(9000.0);
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited.first().first().toDouble(), 500);
+    // Disabled (a setting the school manages), it stays put for a screen reader as for a finger.
+    row.setEnabled(false);
+    value->setCurrentValue(100.0);
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(value->currentValue().toDouble(), 500);
 }
 
 TEST(SwitchAccessibility, ReadsTheStateAndFlipsLikeAClick) {

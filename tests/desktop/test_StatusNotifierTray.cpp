@@ -129,15 +129,18 @@ protected:
         return all;
     }
 
-    static std::vector<MenuEntry> expectedMenu(const QString& first) {
-        return {{first, true},
-                {QStringLiteral("Show Overlay Now"), true},
-                {QStringLiteral("-"), true},
-                {QStringLiteral("Open HushNow Window"), true},
-                {QStringLiteral("Settings…"), true},
-                {QStringLiteral("-"), true},
-                {QStringLiteral("Toggle with Ctrl+Alt+Shift+Super+Q"), false},
-                {QStringLiteral("Quit HushNow"), true}};
+    static std::vector<MenuEntry> expectedMenu(const QStringList& first) {
+        std::vector<MenuEntry> entries;
+        for (const QString& label : first) entries.push_back({label, true});
+        for (MenuEntry& e : std::vector<MenuEntry>{{QStringLiteral("Show Overlay Now"), true},
+                                                   {QStringLiteral("-"), true},
+                                                   {QStringLiteral("Open HushNow Window"), true},
+                                                   {QStringLiteral("Settings…"), true},
+                                                   {QStringLiteral("-"), true},
+                                                   {QStringLiteral("Toggle with Ctrl+Alt+Shift+Super+Q"), false},
+                                                   {QStringLiteral("Quit HushNow"), true}})
+            entries.push_back(e);
+        return entries;
     }
 };
 
@@ -146,15 +149,16 @@ TEST_F(StatusNotifierTray, ExportsTheMenuInOrderAndKeepsItCurrent) {
     EXPECT_TRUE(app().statusItem()->exportsMenu());
     EXPECT_TRUE(app().hasTray());
     ASSERT_NE(app().exportedMenu(), nullptr);
-    EXPECT_EQ(exportedMenu(), expectedMenu(QStringLiteral("Start Listening")));
+    EXPECT_EQ(exportedMenu(), expectedMenu({QStringLiteral("Start Listening")}));
     app().toggleMonitoring();
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
             const std::vector<MenuEntry> menu = exportedMenu();
-            return !menu.empty() && menu.front().label == QLatin1String("Pause Listening");
+            return !menu.empty() && menu.front().label == QLatin1String("Pause for 10 minutes");
         },
         waitMs));
-    EXPECT_EQ(exportedMenu(), expectedMenu(QStringLiteral("Pause Listening")));
+    EXPECT_EQ(exportedMenu(),
+              expectedMenu({QStringLiteral("Pause for 10 minutes"), QStringLiteral("Pause until I resume")}));
     // Choosing an item in the tray's copy of the menu acts.
     app().exportedMenu()->actions().front()->trigger();
     EXPECT_FALSE(app().monitor().status().isRunning());

@@ -33,21 +33,58 @@ const Lesson paused = [] {
     return lesson;
 }();
 
+const Lesson calibrated = [] {
+    Lesson lesson{8, start, 60, 10, 1, 5, -20, -32.5, -25, DetectorMode::rms};
+    lesson.splOffsetDb = 100.3;
+    return lesson;
+}();
+const Lesson calibratedSilent = [] {
+    Lesson lesson{9, start, 60, 0, 0, 0, -120, -140, -25, DetectorMode::rms};
+    lesson.splOffsetDb = 100.3;
+    return lesson;
+}();
+Lesson named(const char* name) {
+    Lesson lesson{5, start, 60, 0, 0, 0, -50, -55, -28, DetectorMode::rms};
+    lesson.name = QString::fromUtf8(name);
+    return lesson;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lessons, LessonListCsvTest,
     ::testing::Values(
-        ListCase{"Typical", Lesson{12, start, 2712.44, 301.25, 3, 65.96, -8.26, -31.54, -28, DetectorMode::rms},
-                 "12,2026-12-14T08:15:00Z,2026-12-14T09:00:12Z,2712.4,301.2,3,66.0,-8.3,-31.5,-28.0,rms,2411.2,0.0\n"},
+        ListCase{
+            "Typical", Lesson{12, start, 2712.44, 301.25, 3, 65.96, -8.26, -31.54, -28, DetectorMode::rms},
+            "12,2026-12-14T08:15:00Z,2026-12-14T09:00:12Z,2712.4,301.2,3,66.0,-8.3,-31.5,-28.0,rms,2411.2,0.0,,,,\n"},
         ListCase{"QuietToTheFloor", Lesson{3, start, 59.96, 0, 0, 0, -120, -140, -45.5, DetectorMode::peak},
-                 "3,2026-12-14T08:15:00Z,2026-12-14T08:15:59Z,60.0,0.0,0,0.0,-120.0,-140.0,-45.5,peak,60.0,0.0\n"},
+                 "3,2026-12-14T08:15:00Z,2026-12-14T08:15:59Z,60.0,0.0,0,0.0,-120.0,-140.0,-45.5,peak,60.0,0.0,,,,\n"},
         ListCase{
             "WithAGap", paused,
-            "21,2026-12-14T08:15:00Z,2026-12-14T09:05:00Z,3000.0,600.0,4,90.0,-7.0,-30.0,-28.0,rms,2160.0,240.0\n"},
+            "21,2026-12-14T08:15:00Z,2026-12-14T09:05:00Z,3000.0,600.0,4,90.0,-7.0,-30.0,-28.0,rms,2160.0,240.0,,,,\n"},
         ListCase{"NearZeroHasNoSign", Lesson{4, start, 1, 0.01, 0, 0, -0.04, -0.01, 0, DetectorMode::rms},
-                 "4,2026-12-14T08:15:00Z,2026-12-14T08:15:01Z,1.0,0.0,0,0.0,0.0,0.0,0.0,rms,1.0,0.0\n"},
+                 "4,2026-12-14T08:15:00Z,2026-12-14T08:15:01Z,1.0,0.0,0,0.0,0.0,0.0,0.0,rms,1.0,0.0,,,,\n"},
+        // Calibrated: the room's figures and the threshold also in dB SPL, with the lesson's own offset.
+        ListCase{"Calibrated", calibrated,
+                 "8,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,10.0,1,5.0,-20.0,-32.5,-25.0,rms,50.0,0.0,"
+                 "80.3,67.8,75.3,\n"},
+        ListCase{"CalibratedButNothingHeard", calibratedSilent,
+                 "9,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-120.0,-140.0,-25.0,rms,60.0,0.0,"
+                 ",,75.3,\n"},
         // A lesson judged from a recording has no place in the history and no date.
         ListCase{"FromARecording", Lesson{0, QDateTime(), 30, 12.5, 1, 9, -6, -20, -28, DetectorMode::rms},
-                 ",,,30.0,12.5,1,9.0,-6.0,-20.0,-28.0,rms,17.5,0.0\n"}),
+                 ",,,30.0,12.5,1,9.0,-6.0,-20.0,-28.0,rms,17.5,0.0,,,,\n"},
+        // A period's name, as a spreadsheet reads it back: quoted where it
+        // must be, and never a formula.
+        ListCase{
+            "Named", named("Maths"),
+            "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,Maths\n"},
+        ListCase{"NameWithACommaAndQuotes", named("Art, \"Music\""),
+                 "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,\"Art, "
+                 "\"\"Music\"\"\"\n"},
+        ListCase{"NameLikeAFormula", named("=HYPERLINK(\"x\")"),
+                 "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,\"'="
+                 "HYPERLINK(\"\"x\"\")\"\n"},
+        ListCase{"NameLikeANumber", named("-1"),
+                 "5,2026-12-14T08:15:00Z,2026-12-14T08:16:00Z,60.0,0.0,0,0.0,-50.0,-55.0,-28.0,rms,60.0,0.0,,,,'-1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LessonCsv, ListHasOneHeaderAndARowPerLesson) {
@@ -57,7 +94,7 @@ TEST(LessonCsv, ListHasOneHeaderAndARowPerLesson) {
     ASSERT_EQ(lines.size(), 4);  // the last line ends the file
     EXPECT_EQ(lines[0],
               "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,"
-              "threshold_dbfs,detector,quiet_s,paused_s");
+              "threshold_dbfs,detector,quiet_s,paused_s,loudest_db_spl,average_db_spl,threshold_db_spl,name");
     EXPECT_TRUE(lines[1].startsWith("2,2026-12-15T08:15:00Z,"));
     EXPECT_TRUE(lines[2].startsWith("1,2026-12-14T08:15:00Z,"));
     EXPECT_EQ(lines[3], "");

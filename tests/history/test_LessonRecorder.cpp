@@ -185,6 +185,33 @@ TEST_F(LessonRecorderTest, EachStretchOfListeningIsALessonOfItsOwn) {
     EXPECT_EQ(lessons[0].loudSeconds, 0);
 }
 
+// A lesson keeps the room's level, not the detector's behind the band filter
+// (a steady offset is nothing to the voice band but is what the room reads),
+// and the calibration it was recorded under: calibrating afterwards does not
+// make an earlier lesson dB SPL.
+TEST_F(LessonRecorderTest, KeepsTheRoomsLevelWithTheCalibrationOfItsTime) {
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    startListening();
+    play(1, 1830, 0.316f);  // 61 s
+    EXPECT_LT(monitor->snapshot().envelopeDb, -60) << "the detector hears nothing of it";
+    monitor->stop();
+    clock.set(1000);
+    settings->setSplOffsetDb(100);
+    settings->setIsCalibrated(true);
+    startListening();
+    play(30001, 31830, 0.316f);
+    recorder.reset();
+
+    const std::vector<Lesson> lessons = store->lessons();  // newest first
+    ASSERT_EQ(lessons.size(), 2u);
+    for (const Lesson& lesson : lessons) {
+        EXPECT_NEAR(lesson.loudestDb, toDb(0.316f), 0.01);
+        EXPECT_NEAR(lesson.averageDb, toDb(0.316f), 0.01);
+    }
+    EXPECT_EQ(lessons[1].splOffsetDb, std::nullopt);
+    EXPECT_EQ(lessons[0].splOffsetDb, 100);
+}
+
 // A pause by shortcut, a device switch or a restart of the sound server stops
 // listening for a moment: the lesson goes on, the stop kept as a gap.
 TEST_F(LessonRecorderTest, ListeningThatResumesSoonContinuesTheLesson) {

@@ -94,6 +94,7 @@ TEST_F(LessonStoreTest, LessonComesBackAsItWasWritten) {
                       {{0, -28, DetectorMode::peak}}};
     LessonBatch second{lessonAt(monday), {{2, -50, -51}}, {{1, 6, 8.5}}, {{2.5, -25, DetectorMode::rms}}};
     second.lesson.durationSeconds = 3;
+    second.lesson.splOffsetDb = 101.5;  // calibrated while it was recorded
     ASSERT_TRUE(store.write(id, first));
     ASSERT_TRUE(store.write(id, second));
 
@@ -237,8 +238,8 @@ TEST_F(LessonStoreTest, ExtendingADetailGivesWhatReadingItAfreshGives) {
     for (int k = 1; k <= 30 * 60; ++k) {
         const bool loud = k % 400 < 130;
         const double t = k / 30.0 + (k > 700 ? 10 : 0);  // ten seconds not listening after tick 700
-        tally.tick(
-            {t, loud ? -12.0 : -50.0, loud, k % 400 > 20 && k % 400 < 170, k < 900 ? -28.0 : -25.0, DetectorMode::rms});
+        tally.tick({t, loud ? -12.0 : -50.0, loud ? -10.0 : -47.0, loud, k % 400 > 20 && k % 400 < 170,
+                    k < 900 ? -28.0 : -25.0, DetectorMode::rms, k < 1000 ? std::nullopt : std::optional<double>(95)});
         if (k == 700) {
             tally.pause(t);
             tally.resume(t + 10);
@@ -270,7 +271,8 @@ TEST(LessonStoreChild, WritesUntilKilled) {
     LessonTally tally(monday, 0, -28, DetectorMode::rms);
     const std::int64_t id = store.beginLesson(tally.lesson()).value();
     for (int k = 1;; ++k) {
-        tally.tick({k / 30.0, k % 90 < 45 ? -20.0 : -50.0, k % 90 < 45, false, -28, DetectorMode::rms});
+        tally.tick({k / 30.0, k % 90 < 45 ? -20.0 : -50.0, k % 90 < 45 ? -18.0 : -49.0, k % 90 < 45, false, -28,
+                    DetectorMode::rms});
         if (k % 150 == 0) {
             if (!store.write(id, tally.takeBatch())) return;
             std::printf("written %d\n", k / 30);
@@ -293,7 +295,8 @@ TEST_F(LessonStoreTest, TheLogIsCheckpointedOffTheMainThread) {
         const auto writeBatches = [&](int batches) {
             for (int b = 0; b < batches; ++b) {
                 for (int t = 0; t < 150; ++t, ++k)
-                    tally.tick({k / 30.0, k % 90 < 45 ? -20.0 : -50.0, k % 90 < 45, false, -28, DetectorMode::rms});
+                    tally.tick({k / 30.0, k % 90 < 45 ? -20.0 : -50.0, k % 90 < 45 ? -18.0 : -49.0, k % 90 < 45, false,
+                                -28, DetectorMode::rms});
                 ASSERT_TRUE(store.write(id, tally.takeBatch()));
             }
         };
@@ -485,6 +488,23 @@ TEST_F(LessonStoreTest, FirstVersionFileIsBroughtUpToDate) {
     EXPECT_EQ(store.retentionDays(), LessonStore::defaultRetentionDays);
     EXPECT_TRUE(store.write(7, LessonBatch{detail.lesson, {{2, -1, -2}}, {}, {{1.5, -20, DetectorMode::peak}}}));
     EXPECT_EQ(store.detail(7)->changes.size(), 2u);
+}
+
+// Lessons kept before the calibration was kept with them cannot say they
+// were calibrated: they stay in dBFS, and a later write can still say so.
+TEST_F(LessonStoreTest, LessonsOfAnOlderFileWereNotCalibrated) {
+    writeOldFile(5);
+    LessonStore store;
+    ASSERT_TRUE(store.isOpen());
+    EXPECT_EQ(store.schemaVersion(), HistorySchema::currentVersion);
+    const Lesson old = store.detail(7).value().lesson;
+    EXPECT_EQ(old.splOffsetDb, std::nullopt);
+    EXPECT_EQ(old.loudestDb, -12);
+
+    Lesson calibrated = old;
+    calibrated.splOffsetDb = 96.5;
+    ASSERT_TRUE(store.write(7, LessonBatch{calibrated, {}, {}, {}}));
+    EXPECT_EQ(store.lessons().front().splOffsetDb, 96.5);
 }
 
 TEST_F(LessonStoreTest, FileOfANewerVersionIsLeftAlone) {

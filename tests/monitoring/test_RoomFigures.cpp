@@ -157,6 +157,18 @@ TEST_F(RoomFiguresWriterTest, KeepsTheFileUpToDateWithTheRoom) {
     EXPECT_EQ(QDir(textfileDir()).entryList(QDir::Files), QStringList{QStringLiteral("hushnow.prom")});
 }
 
+// The five-minute level is the room's, as every figure of it: a steady offset
+// that the voice band keeps from the detector is still what the room reads.
+TEST_F(RoomFiguresWriterTest, TheLevelIsTheRoomsBeforeTheBandFilter) {
+    manage(managedOn());
+    settings->setDetectionFilterMode(DetectionFilterMode::voice);
+    RoomFiguresWriter writer(*monitor, *settings, QStringLiteral("R101"));
+    listen(writer, 3);
+    EXPECT_LT(monitor->snapshot().envelopeDb, -60);
+    ASSERT_TRUE(writer.figures().leq5mDb);
+    EXPECT_NEAR(*writer.figures().leq5mDb, 80, 0.1);
+}
+
 // The node exporter's answer to GET /metrics, or empty when it does not answer.
 QByteArray scrape(quint16 port) {
     QTcpSocket socket;

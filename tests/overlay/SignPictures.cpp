@@ -117,6 +117,18 @@ std::vector<State> states() {
         {"panel-3840x2160", -19, [](Settings&) {}, QSize(3840, 2160)},
         {"upright-1080x1920", -19, [](Settings&) {}, QSize(1080, 1920)},
         {"high-contrast", -19, [](Settings& s) { s.setOverlayHighContrast(true); }},
+        {"quiet-minutes", -19, [](Settings& s) { s.setShowQuietOnOverlay(true); }},
+        {"quiet-minutes-goal-1024x768", -19,
+         [](Settings& s) {
+             s.setShowQuietOnOverlay(true);
+             s.setQuietGoalMinutes(20);
+         },
+         QSize(1024, 768)},
+        {"quiet-minutes-high-contrast", -19,
+         [](Settings& s) {
+             s.setShowQuietOnOverlay(true);
+             s.setOverlayHighContrast(true);
+         }},
         {"high-contrast-far-over-1024x768", 2, [](Settings& s) { s.setOverlayHighContrast(true); }, QSize(1024, 768)},
     };
 }
@@ -128,7 +140,12 @@ bool renderOffscreen(const QString& outDir) {
         state.configure(settings);
         const LevelSnapshot snapshot = snapshotFor(settings, state.envelopeDb);
         ManualClock clock(100);
-        OverlayView view(settings, OverlaySource{[snapshot] { return snapshot; }, [] { return true; }}, clock);
+        // Twelve quiet minutes so far, for the states that show them.
+        OverlayView view(settings,
+                         OverlaySource{.snapshot = [snapshot] { return snapshot; },
+                                       .isTriggered = [] { return true; },
+                                       .quietSeconds = []() -> std::optional<double> { return 12 * 60 + 5; }},
+                         clock);
         view.setAttribute(Qt::WA_TranslucentBackground);
         view.resize(state.size);
         view.show();

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace hushnow {
 namespace {
 
-LevelSnapshot snapshot(double envelopeDb, double gainReductionDb) {
+// The room's level is the detector's unless a band filter set them apart.
+LevelSnapshot snapshot(double envelopeDb, double gainReductionDb, std::optional<double> rawEnvelopeDb = {}) {
     LevelSnapshot s;
     s.envelopeDb = envelopeDb;
+    s.rawEnvelopeDb = rawEnvelopeDb.value_or(envelopeDb);
     s.gainReductionDb = gainReductionDb;
     return s;
 }
@@ -147,6 +150,24 @@ TEST_F(OverlayContentTest, LevelBlockShowsTheLevelTheDetectorAndTheThreshold) {
     EXPECT_EQ(content.levelBlock->detailText, QStringLiteral("Peak  ·  threshold 66 dB SPL"));
     content = OverlayContent::make(settings, snapshot(-120, 0));
     EXPECT_EQ(content.levelBlock->levelText, QStringLiteral("--"));
+}
+
+// Behind a band filter or the trained profiles the figure is still the
+// room's level, as everywhere else; its colour, symbol and bar, the distance
+// over and the threshold are the detector's, which is what is compared.
+TEST_F(OverlayContentTest, TheFigureIsTheRoomsLevelAndTheComparisonTheDetectors) {
+    settings.setThresholdDb(-28);
+    settings.setDetectionFilterMode(DetectionFilterMode::voice);
+    settings.setIsCalibrated(true);
+    settings.setSplOffsetDb(100);
+    const OverlayContent content = OverlayContent::make(settings, snapshot(-25.5, 4, -22.2));
+    ASSERT_TRUE(content.levelBlock.has_value());
+    EXPECT_EQ(content.levelBlock->levelText, QStringLiteral("78 dB SPL"));
+    EXPECT_EQ(content.levelBlock->detailText, QStringLiteral("RMS  ·  threshold 72 dB SPL"));
+    EXPECT_EQ(content.levelBlock->shownLevelText(), QStringLiteral("\u25B2 78 dB SPL"));
+    EXPECT_EQ(content.levelBlock->bar.level, -25.5);
+    ASSERT_TRUE(content.readout.has_value());
+    EXPECT_EQ(content.readout->overText, QStringLiteral("2.5 dB over the threshold"));
 }
 
 // The figure's colour band is written beside it as a symbol, so it reads

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         settings.setShowLevelOnOverlay(true);
         settings.setOverlayReactsToLevel(true);
-        snapshot.envelopeDb = -40;
+        snapshot.envelopeDb = snapshot.rawEnvelopeDb = -40;
         view = std::make_unique<OverlayView>(settings, OverlaySource{[this] { return snapshot; }, [] { return true; }},
                                              clock);
         view->resize(1200, 900);
@@ -75,7 +75,7 @@ TEST_F(OverlayRepaintTest, RepaintsWhatChangedAndTheWholeDisplayOnlyForANewBackd
     // A new level under the threshold: the level's text and bar, not the
     // message, and the backdrop stays (no reduction, no tint).
     // (The bar's glide sets off at this refresh and moves at the next.)
-    snapshot.envelopeDb = -35;
+    snapshot.envelopeDb = snapshot.rawEnvelopeDb = -35;
     region = nextRefresh();
     EXPECT_TRUE(region.contains(parts.levelBlock->levelText.center().toPoint()));
     clock.advance(0.03);
@@ -87,7 +87,7 @@ TEST_F(OverlayRepaintTest, RepaintsWhatChangedAndTheWholeDisplayOnlyForANewBackd
 
     // Over the threshold with gain reduction: the backdrop reddens (gliding
     // from the next refresh on), so all of it.
-    snapshot.envelopeDb = -10;
+    snapshot.envelopeDb = snapshot.rawEnvelopeDb = -10;
     snapshot.gainReductionDb = 9;
     nextRefresh();
     clock.advance(0.05);
@@ -104,7 +104,7 @@ TEST_F(OverlayRepaintTest, PartialRepaintsLeaveTheSamePictureAsAFullRedraw) {
     };
     for (const Step& step : {Step{-35, 0, 0.1}, Step{-30, 0, 0.03}, Step{-20, 3, 0.2}, Step{-12, 7.5, 0.05},
                              Step{-12, 7.5, 0.4}, Step{-25, 1, 0.07}, Step{-45, 0, 0.3}, Step{-45, 0, 0.9}}) {
-        snapshot.envelopeDb = step.envelopeDb;
+        snapshot.envelopeDb = snapshot.rawEnvelopeDb = step.envelopeDb;
         snapshot.gainReductionDb = step.gainReductionDb;
         snapshot.isOver = step.gainReductionDb > 0;
         clock.advance(step.seconds);
@@ -127,7 +127,7 @@ TEST_F(OverlayRepaintTest, TheBackdropNeverFlashesMoreThanThreeTimesASecond) {
     std::vector<int> reds;
     for (int refresh = 0; refresh < 45; ++refresh) {  // three seconds
         snapshot.gainReductionDb = refresh % 2 == 0 ? 18 : 0;
-        snapshot.envelopeDb = refresh % 2 == 0 ? 0 : -40;
+        snapshot.envelopeDb = snapshot.rawEnvelopeDb = refresh % 2 == 0 ? 0 : -40;
         clock.advance(1.0 / OverlayView::refreshesPerSecond);
         nextRefresh();
         reds.push_back(backdropRed());
@@ -153,7 +153,7 @@ TEST_F(OverlayRepaintTest, TheBackdropNeverFlashesMoreThanThreeTimesASecond) {
 TEST_F(OverlayRepaintTest, TheHighContrastLookIsWhiteOnOpaqueBlackWithNoColour) {
     settings.setOverlayOpacity(0.3);
     settings.setOverlayHighContrast(true);
-    snapshot.envelopeDb = -5;
+    snapshot.envelopeDb = snapshot.rawEnvelopeDb = -5;
     snapshot.gainReductionDb = 12;
     clock.advance(1);
     nextRefresh();
@@ -194,7 +194,7 @@ TEST(OverlayViewRefreshTest, FollowsThePublishingAndFallsBackToItsOwnClock) {
     test::ScratchSettings scratch;
     ManualClock clock{100};
     LevelSnapshot snapshot;
-    snapshot.envelopeDb = -40;
+    snapshot.envelopeDb = snapshot.rawEnvelopeDb = -40;
     std::function<void()> publish;
     OverlaySource source{[&snapshot] { return snapshot; }, [] { return true; },
                          [&publish](QObject*, std::function<void()> slot) {

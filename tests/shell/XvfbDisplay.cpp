@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +18,9 @@ namespace hushnow::test {
 
 XvfbDisplay::~XvfbDisplay() { stop(); }
 
-bool XvfbDisplay::start(const QString& geometry) {
+bool XvfbDisplay::start(const QString& geometry) { return start(QStringList{geometry}); }
+
+bool XvfbDisplay::start(const QStringList& screens) {
     stop();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -30,12 +33,16 @@ bool XvfbDisplay::start(const QString& geometry) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string screen = geometry.toStdString();
     // Through setpriv, so the server ends with the test even when the test is
     // killed (a timeout) before its destructor runs.
-    const char* argv[] = {"setpriv", "--pdeathsig",  "TERM",      "Xvfb", "-displayfd", "3",    "-screen",
-                          "0",       screen.c_str(), "-nolisten", "tcp",  "-noreset",   nullptr};
-    const int rc = posix_spawnp(&pid_, "setpriv", &actions, nullptr, const_cast<char**>(argv), environ);
+    std::vector<std::string> words{"setpriv", "--pdeathsig", "TERM", "Xvfb", "-displayfd", "3"};
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        words.insert(words.end(), {"-screen", std::to_string(i), screens[i].toStdString()});
+    words.insert(words.end(), {"-nolisten", "tcp", "-noreset"});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, "setpriv", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -18,6 +19,8 @@ public:
     // Starts the server with one screen of `geometry` ("WxHxDepth") and waits
     // until it accepts clients. Whether it did; `error()` says why not.
     bool start(const QString& geometry = QStringLiteral("1280x800x24"));
+    // The same with one X screen per geometry, numbered in their order.
+    bool start(const QStringList& screens);
     void stop();
 
     QString display() const { return display_; }  // ":N"

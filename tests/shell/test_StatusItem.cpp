@@ -4,8 +4,10 @@
 #include "app/audio/LevelReadout.h"
 #include "app/shell/Popover.h"
 #include "app/shell/StatusIcon.h"
+#include "app/schedule/ListeningPause.h"
 #include "app/shell/StatusItem.h"
 #include "tests/shell/AppFixture.h"
+#include "tests/support/BandSplitRoom.h"
 #include "tests/shell/DesktopSession.h"
 
 #include <QCoreApplication>
@@ -61,14 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
     States, StatusSymbol,
     ::testing::Values(SymbolCase{"stopped", [](AppFixture&, AppDelegate&) {}, "ear", "Start Listening"},
                       SymbolCase{"running", [](AppFixture&, AppDelegate& app) { app.monitor().start(); },
-                                 "ear.and.waveform", "Pause Listening"},
+                                 "ear.and.waveform", "Pause for 10 minutes"},
                       SymbolCase{"triggered",
                                  [](AppFixture& f, AppDelegate& app) {
                                      app.monitor().start();
                                      f.makeRoomTrigger();
                                      ASSERT_TRUE(app.monitor().isTriggered());
                                  },
-                                 "hand.raised.fill", "Pause Listening"},
+                                 "hand.raised.fill", "Pause for 10 minutes"},
                       SymbolCase{"permissionDenied",
                                  [](AppFixture& f, AppDelegate& app) {
                                      f.permission.setAuthorizationStatus(MicrophoneAuthorization::denied);
@@ -158,6 +160,8 @@ struct ReadoutTextCase {
     double levelDb;
     const char* text;
     const char* number;
+    // The room as the voice band hears only part of it (levelDb unused).
+    bool bandSplit = false;
 };
 
 void PrintTo(const ReadoutTextCase& c, std::ostream* os) { *os << c.name; }
@@ -173,9 +177,17 @@ TEST_P(ReadoutText, FollowsTheDisplaySettings) {
     settings().setSplOffsetDb(100);
     settings().setThresholdDb(-30);
     useInstantPeakDetector();
+    if (c.bandSplit) BandSplitRoom::configure(settings());
     AppDelegate& app = launch();
     app.monitor().start();
-    hear(c.levelDb);
+    if (c.bandSplit) {
+        std::vector<float> samples = BandSplitRoom::samples();
+        float* channels[] = {samples.data()};
+        FakeCaptureEngine::deliver(capture, AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
+        app.monitor().pump();
+    } else {
+        hear(c.levelDb);
+    }
     app.refreshStatusItem();
     EXPECT_EQ(app.statusItem()->lastStatusTitle(), QString::fromUtf8(c.text));
     EXPECT_EQ(app.statusItem()->shownNumber(), QString::fromUtf8(c.number));
@@ -190,7 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutTextCase{"absoluteWithThreshold", LevelDisplayMode::absolute, true, false, -42.21,
                         " -42.2  thr -30.0 dBFS", "-42"},
         ReadoutTextCase{"calibrated", LevelDisplayMode::absolute, false, true, -42, " 58 dB SPL", "58"},
-        ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"}),
+        ReadoutTextCase{"silence", LevelDisplayMode::absolute, false, false, -130, " --", "--"},
+        // Behind the voice band: the room's level (-17.1 dBFS), or the
+        // detector's (-23.0 dBFS) distance from the threshold.
+        ReadoutTextCase{"roomBehindABand", LevelDisplayMode::absolute, false, true, 0, " 83 dB SPL", "83", true},
+        ReadoutTextCase{"roomBehindABandWithThreshold", LevelDisplayMode::absolute, true, true, 0, " 82  thr 70 dB SPL",
+                        "82", true},
+        ReadoutTextCase{"detectorBehindABandFromTheThreshold", LevelDisplayMode::relative, false, true, 0, " +7 over",
+                        "+7", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatusReadout, AnUnchangedStateRedrawsNothing) {
@@ -332,8 +351,27 @@ TEST_F(TrayClicks, TheMenuItemsDoWhatTheySay) {
 
     item(QStringLiteral("Start Listening"))->trigger();
     EXPECT_TRUE(app.monitor().status().isRunning());
-    item(QStringLiteral("Pause Listening"))->trigger();
+    item(QStringLiteral("Pause until I resume"))->trigger();
     EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
+    EXPECT_TRUE(app.pause().isPaused());
+    item(QStringLiteral("Start Listening"))->trigger();
+    EXPECT_FALSE(app.pause().isPaused());
+    // Ten minutes: the icon and the menu say until when.
+    item(QStringLiteral("Pause for 10 minutes"))->trigger();
+    EXPECT_EQ(app.monitor().status(), MonitorStatus::stopped());
+    ASSERT_TRUE(app.pause().until());
+    const QString until = QStringLiteral("Paused until ") + app.pause().until()->toLocalTime().toString("HH:mm");
+    EXPECT_TRUE(item(until) && !item(until)->isEnabled());
+    app.refreshStatusItem();
+    EXPECT_EQ(app.statusItem()->lastStatusSymbol(), QStringLiteral("pause.circle"));
+    EXPECT_TRUE(app.statusItem()->tooltip().contains(until) ||
+                QTest::qWaitFor([&] { return app.statusItem()->tooltip().contains(until); }, 2000));
+    // No timetable, no lesson to pause to the end of.
+    std::unique_ptr<QMenu> menu(app.buildStatusMenu());
+    for (QAction* a : menu->actions()) EXPECT_NE(a->text(), QStringLiteral("Pause until the end of this lesson"));
+    item(QStringLiteral("Start Listening"))->trigger();
+    EXPECT_TRUE(app.monitor().status().isRunning());
+    item(QStringLiteral("Pause until I resume"))->trigger();
 
     item(QStringLiteral("Show Overlay Now"))->trigger();
     EXPECT_TRUE(app.overlay()->isVisible());

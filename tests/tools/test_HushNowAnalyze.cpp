@@ -269,9 +269,9 @@ TEST_F(HushNowAnalyzeTest, SummaryIsTheLessonTheTicksDescribe) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0],
               "lesson_id,started_at,ended_at,duration_s,loud_s,signs,sign_s,loudest_dbfs,average_dbfs,"
-              "threshold_dbfs,detector,quiet_s,paused_s");
+              "threshold_dbfs,detector,quiet_s,paused_s,loudest_db_spl,average_db_spl,threshold_db_spl,name");
     const QStringList cells = lines[1].split(QLatin1Char(','));
-    ASSERT_EQ(cells.size(), 13);
+    ASSERT_EQ(cells.size(), 17);
     EXPECT_EQ(cells[0], "");  // a recording has no place in the history and no date
     EXPECT_EQ(cells[3], "20.0");
     EXPECT_EQ(cells[4], QString::number(overTicks / 30.0, 'f', 1));
@@ -281,6 +281,7 @@ TEST_F(HushNowAnalyzeTest, SummaryIsTheLessonTheTicksDescribe) {
     EXPECT_EQ(cells[10], "rms");
     EXPECT_EQ(cells[11], QString::number(20 - overTicks / 30.0, 'f', 1));
     EXPECT_EQ(cells[12], "0.0");  // a recording has no gaps
+    EXPECT_EQ(cells[15], "");     // not calibrated: no dB SPL figures
 }
 
 TEST_F(HushNowAnalyzeTest, WhatItCannotUseIsOneLineOnStderrAndStatusTwo) {

@@ -2,6 +2,7 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/history/LessonCsv.h"
+#include "app/audio/LevelReadout.h"
 #include "app/history/LessonTally.h"
 #include "app/platform/AudioFileReader.h"
 #include "app/platform/Clock.h"
@@ -119,8 +120,8 @@ std::optional<std::string> RecordingAnalysis::run(const RecordingAnalysisOptions
             monitor.pump();
             const LevelSnapshot& s = monitor.snapshot();
             if (options.summary) {
-                lesson.tick(
-                    {time, s.envelopeDb, s.isOver, monitor.isTriggered(), settings.thresholdDb(), settings.mode()});
+                lesson.tick({time, s.envelopeDb, s.rawEnvelopeDb, s.isOver, monitor.isTriggered(),
+                             settings.thresholdDb(), settings.mode(), LevelReadout::calibration(settings)});
                 ++nextTick;
                 continue;
             }

@@ -33,7 +33,8 @@ LessonTally simulatedLesson(const QDateTime& start, double minutes, double restl
         underFor = over ? 0 : underFor + 0.5;
         if (!triggered && overFor >= 1) triggered = true;
         if (triggered && underFor >= 2.5) triggered = false;
-        tally.tick({t, level, over, triggered, -28, DetectorMode::rms});
+        // The room a little over what the voice band lets the detector hear; calibrated.
+        tally.tick({t, level, level + 2, over, triggered, -28, DetectorMode::rms, 100.0});
     }
     tally.finish(minutes * 60);
     return tally;

@@ -2,6 +2,7 @@
 
 #include "app/settings/ProfileStore.h"
 #include "app/ui/home/ScopePresetBar.h"
+#include "app/schedule/ListeningPause.h"
 #include "app/ui/home/ScopeView.h"
 #include "app/ui/sheets/EnvelopeSheet.h"
 #include "app/ui/sheets/SpectrumSheet.h"
@@ -51,8 +52,12 @@ void listen(PanelScene& scene, bool loudEnd) {
     scene.play(ticks, [loudEnd](int t) { return classroom(t, loudEnd); });
 }
 
-void shootScope(const QString& name, PanelScene& scene, QSize size = {1040, 860}) {
+void shootScope(const QString& name, PanelScene& scene, QSize size = {1040, 860}, ListeningPause* pause = nullptr) {
     auto view = std::make_unique<ScopeView>(scene.settings(), scene.monitor(), scene.navigation(), [] {});
+    if (pause) {
+        view->setPause(pause);
+        view->setQuietSource([]() -> std::optional<double> { return 12 * 60 + 5; });
+    }
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(size);
     view->show();
@@ -72,6 +77,17 @@ void scopeViews() {
         scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
         listen(scene, false);
         shootScope("home-listening", scene);
+    }
+    {
+        // The pause button and the quiet minutes; then paused for ten minutes.
+        PanelScene scene;
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
+        ListeningPause pause(scene.monitor(), scene.settings(),
+                             [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 35)); });
+        listen(scene, false);
+        shootScope("home-listening-quiet", scene, {1040, 860}, &pause);
+        pause.pauseFor(ListeningPause::shortPause);
+        shootScope("home-paused-ten-minutes", scene, {1040, 860}, &pause);
     }
     {
         PanelScene scene;

@@ -188,6 +188,21 @@ void settingsScenes() {
     }
     {
         SettingsScene scene;
+        scene.settings().setTimetable(
+            QStringLiteral("Mon 08:15-09:00 Maths 7b\nMon 09:05-09:50 Physics 8a\nTue 10:00-10:45 Maths 7b\n"
+                           "Wed 08:15-09:00 Maths 7b\nThu 13:00-13:45 Science club"));
+        scene.settings().setTimetableFilter(QStringLiteral("7b"));
+        shootView("settings-timetable", scene, SettingsSection::timetable);
+    }
+    {
+        SettingsScene scene;
+        scene.settings().setNotifyWhenSignShows(true);
+        scene.settings().setShowQuietOnOverlay(true);
+        scene.settings().setQuietGoalMinutes(20);
+        shootView("settings-overlay-quiet-and-notify", scene, SettingsSection::overlay);
+    }
+    {
+        SettingsScene scene;
         shootView("settings-general", scene, SettingsSection::general);
     }
     {

@@ -6,6 +6,7 @@
 #include "app/settings/Settings.h"
 #include "app/ui/graphs/BandMetersRow.h"
 #include "app/ui/controls/CheckBoxRow.h"
+#include "app/schedule/ListeningPause.h"
 #include "app/ui/panel/ControlPanelView.h"
 #include "app/ui/controls/RollingText.h"
 #include "app/ui/controls/Divider.h"
@@ -323,10 +324,13 @@ void rollingDigits() {
 }
 
 // The control panel as the popover shows it, on a monitor in the given state.
-void shootPanel(const QString& name, snapshots::PanelScene& scene) {
+void shootPanel(const QString& name, snapshots::PanelScene& scene, ListeningPause* pause = nullptr,
+                std::optional<double> quietSeconds = std::nullopt) {
     scene.navigation().setIsPopoverShown(true);
     auto panel = std::make_unique<ControlPanelView>(scene.settings(), scene.monitor(), scene.navigation(),
                                                     ControlPanelView::Actions{});
+    if (pause) panel->setPause(pause);
+    if (quietSeconds) panel->setQuietSource([quietSeconds] { return quietSeconds; });
     panel->setAttribute(Qt::WA_DontShowOnScreen);
     panel->show();
     panel->resize(panel->sizeHint());
@@ -377,6 +381,18 @@ void controlPanels() {
         scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
         listening(scene, false);
         shootPanel("panel-running", scene);
+    }
+    {
+        // The pause button and the quiet minutes, listening; then paused for ten minutes.
+        snapshots::PanelScene scene;
+        scene.settings().setDetectionFilterMode(DetectionFilterMode::voice);
+        scene.settings().setQuietGoalMinutes(20);
+        ListeningPause pause(scene.monitor(), scene.settings(),
+                             [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 35)); });
+        listening(scene, false);
+        shootPanel("panel-running-quiet-goal", scene, &pause, 12 * 60 + 5);
+        pause.pauseFor(ListeningPause::shortPause);
+        shootPanel("panel-paused-ten-minutes", scene, &pause, 12 * 60 + 5);
     }
     {
         snapshots::PanelScene scene;

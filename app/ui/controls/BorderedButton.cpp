@@ -1,6 +1,7 @@
 #include "app/ui/controls/BorderedButton.h"
 
 #include "app/ui/style/Symbols.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -34,7 +35,7 @@ void BorderedButton::setDestructive(bool destructive) {
 
 double BorderedButton::symbolSize() const { return 14; }
 
-QSize BorderedButton::sizeHint() const {
+int BorderedButton::drawnWidth() const {
     double w = 2 * horizontalPadding;
     if (!symbolName_.isEmpty()) w += symbolSize();
     if (!text().isEmpty()) {
@@ -42,7 +43,18 @@ QSize BorderedButton::sizeHint() const {
         if (!symbolName_.isEmpty()) w += symbolGap;
     }
     // An icon-only button is at least as wide as it is tall.
-    return {std::max(static_cast<int>(std::ceil(w)), controlHeight + 6), controlHeight};
+    return std::max(static_cast<int>(std::ceil(w)), controlHeight + 6);
+}
+
+// A finger's size to tap; the button is drawn at its usual size in the middle.
+QSize BorderedButton::sizeHint() const {
+    return {std::max(drawnWidth(), touchTargetSize), std::max(controlHeight, touchTargetSize)};
+}
+
+QRectF BorderedButton::frameRect() const {
+    const double w = width() > touchTargetSize ? width() : std::min(width(), drawnWidth());
+    const double h = std::min(height(), controlHeight);
+    return QRectF((width() - w) / 2, (height() - h) / 2, w, h).adjusted(0.5, 0.5, -0.5, -0.5);
 }
 
 QSize BorderedButton::minimumSizeHint() const { return sizeHint(); }
@@ -66,7 +78,7 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const bool dark = Theme::isDark(pal);
 
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF frame = frameRect();
     double fill = dark ? 0.10 : 0.04;
     if (hovered_) fill += 0.04;
     if (isDown()) fill += 0.08;

@@ -29,6 +29,9 @@ protected:
 
 private:
     double symbolSize() const;
+    // The drawn button's width; the widget may be wider, to be tapped.
+    int drawnWidth() const;
+    QRectF frameRect() const;
 
     QString symbolName_;
     bool destructive_ = false;

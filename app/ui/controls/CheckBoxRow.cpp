@@ -1,6 +1,7 @@
 #include "app/ui/controls/CheckBoxRow.h"
 
 #include "app/ui/style/Symbols.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,7 +47,8 @@ QSize CheckBoxRow::sizeHint() const {
     double w = boxSize() + gap + fm.horizontalAdvance(text());
     if (!symbolName_.isEmpty()) w += symbolSize() + gap;
     const double h = std::max({fm.height(), boxSize(), symbolName_.isEmpty() ? 0.0 : symbolSize()});
-    return {static_cast<int>(std::ceil(w)) + 2, static_cast<int>(std::ceil(h)) + 2};
+    // A finger's height to tap, the box and its text in the middle.
+    return {static_cast<int>(std::ceil(w)) + 2, std::max(static_cast<int>(std::ceil(h)) + 2, touchTargetSize)};
 }
 
 QSize CheckBoxRow::minimumSizeHint() const { return sizeHint(); }

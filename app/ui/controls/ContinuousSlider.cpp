@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/ContinuousSliderAccessible.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr double knobDiameter = 15;
 constexpr double trackHeight = 4;
-constexpr int preferredHeight = 20;
+// A finger's height to take hold of; the track is drawn in its middle.
+constexpr int preferredHeight = touchTargetSize;
 
 bool usable(double lower, double upper, SliderScale scale) {
     if (!(upper > lower)) return false;
@@ -46,7 +48,8 @@ void ContinuousSlider::setValueText(const QString& text) {
 }
 
 void ContinuousSlider::editFromAssistiveTechnology(double value) {
-    if (std::isnan(value)) return;
+    // A disabled slider takes no pointer or key; a screen reader's request is no different.
+    if (std::isnan(value) || !isEnabled()) return;
     editTo(std::clamp(value, std::min(lower_, upper_), std::max(lower_, upper_)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/NumberParsing.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -83,7 +84,7 @@ void EditableValue::beginEditing() {
     if (isEditing_) return;
     setHovering(false);
     field_->setText(QString::fromStdString(NumberParsing::plain(value_)));
-    field_->setGeometry(rect());
+    placeField();
     isEditing_ = true;
     field_->show();
     field_->setFocus(Qt::OtherFocusReason);
@@ -137,12 +138,13 @@ void EditableValue::setHovering(bool hovering) {
 QSize EditableValue::sizeHint() const {
     const QFontMetricsF fm(readoutFont());
     const int w = static_cast<int>(std::ceil(fm.horizontalAdvance(displayText()) + 2 * horizontalPadding));
-    return {std::max(w, 40), static_cast<int>(std::ceil(fm.height())) + 6};
+    return {std::max(w, 40), std::max(static_cast<int>(std::ceil(fm.height())) + 6, touchTargetSize)};
 }
 
 QSize EditableValue::minimumSizeHint() const {
     const QFontMetricsF fm(readoutFont());
-    return {24, static_cast<int>(std::ceil(fm.height())) + 6};
+    // A finger's height to tap, the readout in the middle.
+    return {24, std::max(static_cast<int>(std::ceil(fm.height())) + 6, touchTargetSize)};
 }
 
 void EditableValue::paintEvent(QPaintEvent*) {
@@ -183,8 +185,14 @@ void EditableValue::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void EditableValue::placeField() {
+    // At the readout's own height, where the readout is, however tall the widget.
+    const int h = std::min(height(), static_cast<int>(std::ceil(QFontMetricsF(readoutFont()).height())) + 6);
+    field_->setGeometry(0, (height() - h) / 2, width(), h);
+}
+
 void EditableValue::resizeEvent(QResizeEvent* event) {
-    field_->setGeometry(rect());
+    placeField();
     QWidget::resizeEvent(event);
 }
 

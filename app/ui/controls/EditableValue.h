@@ -64,6 +64,7 @@ protected:
 
 private:
     QRectF readoutRect() const;
+    void placeField();
     void setHovering(bool hovering);
     void endEditing();
 

@@ -1,6 +1,7 @@
 #include "app/ui/controls/LinkButton.h"
 
 #include "app/ui/style/Symbols.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QPainter>
 
@@ -41,7 +42,8 @@ QSize LinkButton::sizeHint() const {
     double w = fm.horizontalAdvance(text());
     if (!symbolName_.isEmpty()) w += symbolSize() + symbolGap;
     const double h = std::max(fm.height(), symbolName_.isEmpty() ? 0.0 : symbolSize());
-    return {static_cast<int>(std::ceil(w)) + 2, static_cast<int>(std::ceil(h)) + 2};
+    // A finger's height to tap, the text in the middle.
+    return {static_cast<int>(std::ceil(w)) + 2, std::max(static_cast<int>(std::ceil(h)) + 2, touchTargetSize)};
 }
 
 QSize LinkButton::minimumSizeHint() const { return sizeHint(); }

@@ -1,6 +1,7 @@
 #include "app/ui/controls/SegmentedPicker.h"
 
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -66,7 +67,8 @@ QSize SegmentedPicker::sizeHint() const {
     double widest = 0;
     for (const QString& s : segments_) widest = std::max(widest, fm.horizontalAdvance(s));
     const double w = titleWidth() + segments_.size() * (widest + 2 * segmentPadding);
-    return {static_cast<int>(std::ceil(w)), controlHeight};
+    // A finger's height to tap; the segments are drawn in the middle.
+    return {static_cast<int>(std::ceil(w)), std::max(controlHeight, touchTargetSize)};
 }
 
 QSize SegmentedPicker::minimumSizeHint() const { return sizeHint(); }

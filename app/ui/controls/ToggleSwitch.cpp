@@ -2,9 +2,12 @@
 
 #include "app/ui/controls/ToggleSwitchAccessible.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QAccessible>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace hushnow {
 
@@ -25,7 +28,10 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     (void)accessible;
 }
 
-QSize ToggleSwitch::sizeHint() const { return {trackWidth + 2, trackHeight + 2}; }
+// A finger's size to tap, the switch drawn in the middle.
+QSize ToggleSwitch::sizeHint() const {
+    return {std::max(trackWidth + 2, touchTargetSize), std::max(trackHeight + 2, touchTargetSize)};
+}
 
 bool ToggleSwitch::hitButton(const QPoint& pos) const { return rect().contains(pos); }
 
@@ -33,7 +39,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette& pal = palette();
-    const QRectF track(1, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
+    const QRectF track(std::max(1.0, (width() - trackWidth) / 2.0), (height() - trackHeight) / 2.0, trackWidth,
+                       trackHeight);
     const double r = trackHeight / 2.0;
     QColor fill = isChecked() ? Theme::color(ThemeColor::accent, pal)
                               : Theme::color(ThemeColor::primary, pal, Theme::isDark(pal) ? 0.25 : 0.16);

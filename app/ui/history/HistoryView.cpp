@@ -9,6 +9,7 @@
 #include "app/ui/controls/ScreenPresence.h"
 #include "app/ui/history/LessonChart.h"
 #include "app/ui/style/Theme.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -60,6 +61,12 @@ QTreeWidget* makeTable(const QStringList& headers) {
     return table;
 }
 
+// A level of the lesson in dB SPL only if it was recorded calibrated, with
+// the calibration of its time: a later one says nothing about it.
+QString lessonLevel(double db, const Lesson& lesson) {
+    return LevelReadout::level(db, lesson.splOffsetDb).text(LevelReadout::Form::withUnit);
+}
+
 void alignNumbers(QTreeWidgetItem* item, int columns) {
     for (int c = 1; c < columns; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -106,6 +113,9 @@ HistoryView::HistoryView(LessonStore& store, Settings& settings, QWidget* parent
     heading->setFont(Theme::font(TextStyle::title3, QFont::DemiBold));
     header->addWidget(heading);
     header->addStretch(1);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{retention_, exportList_, deleteAll_, exportLesson_, deleteLesson_})
+        fitForTouch(control);
     header->addWidget(retention_);
     header->addWidget(exportList_);
     header->addWidget(deleteAll_);
@@ -263,8 +273,10 @@ void HistoryView::updateLesson(std::int64_t id) {
 }
 
 void HistoryView::fillLessonRow(QTreeWidgetItem* item, const Lesson& lesson) {
-    const QStringList texts{QLocale().toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm")),
-                            duration(lesson.durationSeconds), duration(lesson.loudSeconds),
+    QString when = QLocale().toString(lesson.startedAt.toLocalTime(), QStringLiteral("ddd d MMM yyyy, HH:mm"));
+    // A lesson of the timetable goes by its period's name as well.
+    if (!lesson.name.isEmpty()) when += QStringLiteral("  \u00B7  ") + lesson.name;
+    const QStringList texts{when, duration(lesson.durationSeconds), duration(lesson.loudSeconds),
                             QString::number(lesson.signCount)};
     for (int c = 0; c < texts.size(); ++c)
         if (item->text(c) != texts[c]) item->setText(c, texts[c]);
@@ -398,9 +410,11 @@ void HistoryView::showDetail(std::optional<LessonDetail> detail) {
     }
     const Lesson& lesson = detail->lesson;
     const QLocale locale;
-    title_->setText(tr("%1 to %2")
-                        .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
-                             locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm"))));
+    const QString span =
+        tr("%1 to %2")
+            .arg(locale.toString(lesson.startedAt.toLocalTime(), QStringLiteral("dddd d MMMM yyyy, HH:mm")),
+                 locale.toString(lesson.endedAt().toLocalTime(), QStringLiteral("HH:mm")));
+    title_->setText(lesson.name.isEmpty() ? span : lesson.name + QStringLiteral(", ") + span);
     const double listened = lesson.listenedSeconds();
     const double loudShare = listened > 0 ? 100 * lesson.loudSeconds / listened : 0;
     QString stops = QLatin1Char(' ') + tr("Quiet, under the threshold, for %1.").arg(duration(lesson.quietSeconds()));
@@ -413,15 +427,15 @@ void HistoryView::showDetail(std::optional<LessonDetail> detail) {
     figures_->setText(tr("Loud for %1 of %2 (%3 %), %4 %5 for %6 in all. Loudest %7, average %8, threshold %9 (%10).")
                           .arg(duration(lesson.loudSeconds), duration(listened), QString::number(loudShare, 'f', 0),
                                QString::number(lesson.signCount), lesson.signCount == 1 ? tr("sign") : tr("signs"),
-                               duration(lesson.signSeconds),
-                               LevelReadout::level(lesson.loudestDb, settings_).text(LevelReadout::Form::withUnit),
-                               LevelReadout::level(lesson.averageDb, settings_).text(LevelReadout::Form::withUnit),
-                               LevelReadout::level(lesson.thresholdDb, settings_).text(LevelReadout::Form::withUnit))
+                               duration(lesson.signSeconds), lessonLevel(lesson.loudestDb, lesson),
+                               lessonLevel(lesson.averageDb, lesson), lessonLevel(lesson.thresholdDb, lesson))
                           .arg(QString::fromUtf8(title(lesson.detector).data(),
                                                  static_cast<qsizetype>(title(lesson.detector).size()))) +
                       stops);
     chart_->setDetail(std::move(detail));
 }
+
+QString HistoryView::figuresText() const { return figures_->text(); }
 
 void HistoryView::deleteSelected() {
     const std::optional<std::int64_t> id = selectedLessonId();

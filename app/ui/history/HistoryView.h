@@ -58,6 +58,8 @@ public:
     QComboBox* retention() const { return retention_; }
     // What the tab says about keeping lessons: how, or why it cannot.
     QLabel* notice() const { return notice_; }
+    // The picked lesson's figures as the text under its title says them.
+    QString figuresText() const;
 
     // "1:05:12", "12:05", "0:42".
     static QString duration(double seconds);

@@ -24,6 +24,48 @@ struct Column {
     int count = 0;
 };
 
+// Where the plot sits in the widget, and where a time falls in it.
+struct PlotGeometry {
+    QRectF plot;
+    double axisSeconds;
+    int columns;
+
+    PlotGeometry(QSize size, double axis)
+        : plot(leftMargin, topMargin, std::max(1.0, size.width() - leftMargin),
+               std::max(1.0, size.height() - topMargin - bottomMargin)),
+          axisSeconds(std::max(axis, 1.0)),
+          // One column per pixel at most: a long lesson's seconds are merged.
+          columns(std::max(
+              1, std::min(static_cast<int>(std::ceil(plot.width())), static_cast<int>(std::ceil(axisSeconds))))) {}
+
+    double x(double seconds) const { return plot.left() + plot.width() * std::clamp(seconds / axisSeconds, 0.0, 1.0); }
+    int column(double seconds) const {
+        return std::clamp(static_cast<int>((seconds + 0.5) / axisSeconds * columns), 0, columns - 1);
+    }
+    double columnX(int c) const { return plot.left() + plot.width() * (c + 0.5) / columns; }
+};
+
+double lengthOf(const LessonDetail& detail) {
+    if (detail.seconds.empty()) return detail.lesson.durationSeconds;
+    return std::max(detail.lesson.durationSeconds, static_cast<double>(detail.seconds.back().second + 1));
+}
+
+// The earliest time at which two lists of intervals differ: a changed end
+// counts from the earlier end, anything else from its start.
+template <typename Interval>
+double firstChange(const std::vector<Interval>& before, const std::vector<Interval>& after, double from) {
+    const std::size_t common = std::min(before.size(), after.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (before[i] == after[i]) continue;
+        from = std::min(from, before[i].startSeconds == after[i].startSeconds
+                                  ? std::min(before[i].endSeconds, after[i].endSeconds)
+                                  : std::min(before[i].startSeconds, after[i].startSeconds));
+    }
+    for (std::size_t i = common; i < before.size(); ++i) from = std::min(from, before[i].startSeconds);
+    for (std::size_t i = common; i < after.size(); ++i) from = std::min(from, after[i].startSeconds);
+    return from;
+}
+
 }  // namespace
 
 LessonChart::LessonChart(QWidget* parent) : QWidget(parent) {
@@ -37,9 +79,50 @@ void LessonChart::setPlaceholder(const QString& text) {
 }
 
 void LessonChart::setDetail(std::optional<LessonDetail> detail) {
+    std::optional<LessonDetail> before = std::move(detail_);
+    const double axisBefore = axisSeconds_, floorBefore = floorDb_;
+    const bool sameLesson = before && detail && before->lesson.id == detail->lesson.id;
+    growing_ = sameLesson && (growing_ || lengthOf(*detail) > lengthOf(*before));
     detail_ = std::move(detail);
     keepEnergies();
-    update();
+    axisSeconds_ = 0;
+    if (detail_) {
+        const double length = lengthOf(*detail_);
+        axisSeconds_ = growing_ ? std::max(axisBefore, steppedLength(length)) : length;
+        floorDb_ = floorDb(*detail_);
+    }
+    update(sameLesson ? changedArea(before, axisBefore, floorBefore) : rect());
+}
+
+double LessonChart::steppedLength(double seconds) {
+    static constexpr double minutes[] = {5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 240, 360, 480, 720, 1440};
+    for (double m : minutes)
+        if (seconds <= m * 60) return m * 60;
+    return std::ceil(seconds / 86400) * 86400;
+}
+
+QRect LessonChart::changedArea(const std::optional<LessonDetail>& before, double axisBefore, double floorBefore) const {
+    // A new scale, or a lesson that lost seconds, moves everything.
+    if (!before || !detail_ || axisBefore != axisSeconds_ || floorBefore != floorDb_ ||
+        before->lesson.thresholdDb != detail_->lesson.thresholdDb || before->seconds.empty() ||
+        detail_->seconds.size() < before->seconds.size())
+        return rect();
+    // The last second drawn may have been written again since.
+    double from = before->seconds.back().second;
+    from = firstChange(before->signs, detail_->signs, from);
+    from = firstChange(before->gaps, detail_->gaps, from);
+    const std::size_t common = std::min(before->changes.size(), detail_->changes.size());
+    std::size_t same = 0;
+    while (same < common && before->changes[same] == detail_->changes[same]) ++same;
+    if (same < before->changes.size()) from = std::min(from, before->changes[same].atSeconds);
+    if (same < detail_->changes.size()) from = std::min(from, detail_->changes[same].atSeconds);
+
+    // The lines reach the changed column from the one before it; the pens and
+    // their antialiasing spill a few pixels further.
+    const PlotGeometry geometry(size(), axisSeconds_);
+    const double left = std::min(geometry.x(from), geometry.columnX(geometry.column(from) - 1)) - 4;
+    const int x0 = std::max(0, static_cast<int>(std::floor(left)));
+    return QRect(x0, 0, width() - x0, height());
 }
 
 void LessonChart::keepEnergies() {
@@ -73,8 +156,8 @@ void LessonChart::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = palette();
-    const QRectF plot(leftMargin, topMargin, std::max(1.0, width() - leftMargin),
-                      std::max(1.0, height() - topMargin - bottomMargin));
+    const PlotGeometry geometry(size(), axisSeconds_);
+    const QRectF& plot = geometry.plot;
     GraphPainting::background(p, plot, pal);
 
     p.setFont(Theme::font(TextStyle::callout));
@@ -84,10 +167,10 @@ void LessonChart::paintEvent(QPaintEvent*) {
         return;
     }
     const LessonDetail& d = *detail_;
-    const double floor = floorDb(d);
-    const double length = std::max(d.lesson.durationSeconds, static_cast<double>(d.seconds.back().second + 1));
+    const double floor = floorDb_;
+    const double length = geometry.axisSeconds;
     const double W = plot.width(), H = plot.height(), left = plot.left(), top = plot.top(), bottom = plot.bottom();
-    auto x = [&](double seconds) { return left + W * std::clamp(seconds / length, 0.0, 1.0); };
+    auto x = [&](double seconds) { return geometry.x(seconds); };
     auto y = [&](double db) { return bottom - H * (std::clamp(db, floor, ceilingDb) - floor) / (ceilingDb - floor); };
 
     // Grid and level labels.
@@ -111,16 +194,16 @@ void LessonChart::paintEvent(QPaintEvent*) {
         }
     for (double m = 0; m <= minutes + 1e-9; m += every) {
         const double at = x(m * 60);
-        const QString label = m >= 60 ? QStringLiteral("%1:%2")
-                                            .arg(static_cast<int>(m) / 60)
-                                            .arg(static_cast<int>(m) % 60, 2, 10, QLatin1Char('0'))
-                                      : QStringLiteral("%1 min").arg(static_cast<int>(m));
+        const QString text = m >= 60 ? QStringLiteral("%1:%2")
+                                           .arg(static_cast<int>(m) / 60)
+                                           .arg(static_cast<int>(m) % 60, 2, 10, QLatin1Char('0'))
+                                     : QStringLiteral("%1 min").arg(static_cast<int>(m));
         // Centred under its tick, but kept inside the widget at either end.
         const double labelLeft = std::clamp(at - 40, 0.0, std::max(0.0, width() - 80.0));
         const Qt::Alignment align = labelLeft < at - 40   ? Qt::AlignRight
                                     : labelLeft > at - 40 ? Qt::AlignLeft
                                                           : Qt::AlignHCenter;
-        p.drawText(QRectF(labelLeft, bottom + 2, 80, bottomMargin - 2), align | Qt::AlignTop, label);
+        p.drawText(QRectF(labelLeft, bottom + 2, 80, bottomMargin - 2), align | Qt::AlignTop, text);
     }
 
     p.save();
@@ -139,13 +222,12 @@ void LessonChart::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(x0, top, x1 - x0, H), gapShade);
     }
 
-    // One column per pixel at most: a long lesson's seconds are merged.
-    const int columns = std::max(1, std::min(static_cast<int>(std::ceil(W)), static_cast<int>(std::ceil(length))));
+    // A growing lesson's line ends at its latest second, short of the axis.
+    const int columns = geometry.column(d.seconds.back().second) + 1;
     std::vector<Column> merged(static_cast<std::size_t>(columns));
     for (std::size_t i = 0; i < d.seconds.size(); ++i) {
         const LessonSecond& second = d.seconds[i];
-        const int c = std::clamp(static_cast<int>((second.second + 0.5) / length * columns), 0, columns - 1);
-        Column& column = merged[static_cast<std::size_t>(c)];
+        Column& column = merged[static_cast<std::size_t>(geometry.column(second.second))];
         column.maxDb = std::max(column.maxDb, second.maxDb);
         column.energy += energies_[i];
         ++column.count;
@@ -155,17 +237,17 @@ void LessonChart::paintEvent(QPaintEvent*) {
     mean.reserve(merged.size());
     for (int c = 0; c < columns; ++c) {
         const Column& column = merged[static_cast<std::size_t>(c)];
-        const double at = left + W * (c + 0.5) / columns;
+        const double at = geometry.columnX(c);
         const double meanDb = column.count ? 10 * std::log10(std::max(column.energy / column.count, 1e-14)) : -140;
         highest.emplace_back(at, y(column.count ? column.maxDb : -140));
         mean.emplace_back(at, y(meanDb));
     }
-    if (highest.size() == 1) {
+    if (columns == 1) {
         // A lesson of a second still shows as a bar.
         highest.insert(highest.begin(), QPointF(left, highest.front().y()));
         mean.insert(mean.begin(), QPointF(left, mean.front().y()));
-        highest.back().setX(left + W);
-        mean.back().setX(left + W);
+        highest.back().setX(std::max(geometry.columnX(0) + 0.5, x(d.seconds.back().second + 1)));
+        mean.back().setX(highest.back().x());
     }
     p.setPen(Qt::NoPen);
     GraphPainting::fillAreaUnder(p, highest, bottom, Theme::color(ThemeColor::secondary, pal, 0.18));

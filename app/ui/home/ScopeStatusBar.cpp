@@ -3,6 +3,9 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/PlatformTexts.h"
+#include "app/schedule/ListeningPause.h"
+#include "app/ui/controls/PauseButton.h"
+#include "app/ui/controls/QuietLine.h"
 #include "app/settings/Settings.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
@@ -63,7 +66,9 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
       meter_(new MeterView),
       reduction_(new GainReductionMeter),
       reductionText_(small()),
-      toggle_(new ToggleSwitch) {
+      pauseButton_(new PauseButton(monitor)),
+      toggle_(new ToggleSwitch),
+      quiet_(new QuietLine(settings)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(14);
@@ -74,6 +79,7 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
     holdSize(room_, {QStringLiteral("-100.0 dB under"), QStringLiteral("-100.0 dB SPL")});
     level->addWidget(room_);
     level->addWidget(status_);
+    level->addWidget(quiet_);
     row->addLayout(level);
 
     for (TextLabel* readout : {threshold_, distance_, peak_})
@@ -116,6 +122,7 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
         live->setAttribute(Qt::WA_OpaquePaintEvent);
 
     toggle_->setAccessibleName(QStringLiteral("Listening"));
+    row->addWidget(pauseButton_);
     row->addWidget(toggle_);
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
         if (on)
@@ -129,9 +136,19 @@ ScopeStatusBar::ScopeStatusBar(Settings& settings, AudioMonitor& monitor, QWidge
     refresh();
 }
 
-QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot) {
+void ScopeStatusBar::setPause(ListeningPause* pause) {
+    if (pause_) disconnect(pause_, nullptr, this, nullptr);
+    pause_ = pause;
+    if (pause_) connect(pause_, &ListeningPause::changed, this, &ScopeStatusBar::refresh);
+    pauseButton_->setPause(pause);
+    refresh();
+}
+
+QString ScopeStatusBar::statusLine(const MonitorStatus& status, bool triggered, const LevelSnapshot& snapshot,
+                                   const QString& pausedText) {
     switch (status.kind()) {
         case MonitorStatus::Kind::stopped: {
+            if (!pausedText.isEmpty()) return pausedText;
             // Only a shortcut that works from any program is offered.
             const QString shortcut = PlatformTexts::advertisedShortcut();
             return shortcut.isEmpty() ? QStringLiteral("Paused") : QStringLiteral("Paused  \u00B7  ") + shortcut;
@@ -162,14 +179,15 @@ void ScopeStatusBar::refresh() {
     symbol_->setSymbolName(triggered ? QStringLiteral("hand.raised.fill") : QStringLiteral("ear.fill"));
     symbol_->setColorRole(triggered ? ThemeColor::red : status.isRunning() ? ThemeColor::green : ThemeColor::secondary);
 
-    room_->setText(LevelReadout::room(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
+    roomReadout_ = LevelReadout::room(s, settings_);
+    room_->setText(roomReadout_.text(LevelReadout::Form::withUnit));
     room_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
-    status_->setText(statusLine(status, triggered, s));
+    status_->setText(statusLine(status, triggered, s, pause_ ? pause_->statusText() : QString()));
 
     const double threshold = settings_.thresholdDb();
     threshold_->setText("threshold " + LevelReadout::level(threshold, settings_).text(LevelReadout::Form::withUnit));
     if (settings_.usesRelativeDisplay()) {
-        distance_->setText("room " + LevelReadout::level(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
+        distance_->setText("room " + LevelReadout::roomLevel(s, settings_).text(LevelReadout::Form::withUnit));
         distance_->setColorRole(ThemeColor::secondary);
     } else {
         distance_->setText(LevelReadout::overByText(s.envelopeDb, threshold));
@@ -185,6 +203,7 @@ void ScopeStatusBar::refresh() {
 
 QString ScopeStatusBar::statusText() const { return status_->text(); }
 QString ScopeStatusBar::roomText() const { return room_->text(); }
+QString ScopeStatusBar::thresholdText() const { return threshold_->text(); }
 QString ScopeStatusBar::distanceText() const { return distance_->text(); }
 
 }  // namespace hushnow

@@ -14,6 +14,7 @@
 #include "app/ui/home/ProcessCpuFigure.h"
 #include "app/ui/home/ScopeLayout.h"
 #include "app/ui/home/ScopePresetBar.h"
+#include "app/ui/controls/QuietLine.h"
 #include "app/ui/home/ScopeStatusBar.h"
 #include "app/ui/home/ScopeThresholdRow.h"
 #include "app/ui/home/SpectrumColumn.h"
@@ -104,6 +105,12 @@ ScopeView::ScopeView(Settings& settings, AudioMonitor& monitor, AppNavigation& n
             claim_.release();
     });
     applyGraphHeights();
+}
+
+void ScopeView::setPause(ListeningPause* pause) { statusBar_->setPause(pause); }
+
+void ScopeView::setQuietSource(std::function<std::optional<double>()> source) {
+    statusBar_->quietLine()->setSource(std::move(source));
 }
 
 ScopeView::~ScopeView() {

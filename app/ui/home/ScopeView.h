@@ -7,11 +7,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QScrollArea;
 
 namespace hushnow {
+
+class ListeningPause;
 
 class AppNavigation;
 class AudioMonitor;
@@ -48,6 +51,11 @@ public:
     ScopeView(Settings& settings, AudioMonitor& monitor, AppNavigation& navigation, std::function<void()> testOverlay,
               QWidget* parent = nullptr);
     ~ScopeView() override;
+
+    // The pause its status line shows and its pause button drives.
+    void setPause(ListeningPause* pause);
+    // Where the status line's quiet minutes come from.
+    void setQuietSource(std::function<std::optional<double>()> source);
 
     // True while the Home tab is selected.
     bool isLive() const;

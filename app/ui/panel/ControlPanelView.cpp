@@ -13,6 +13,7 @@
 #include "app/ui/panel/ListeningHeader.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/panel/MiniScope.h"
+#include "app/ui/controls/QuietLine.h"
 #include "app/ui/panel/ThresholdBlock.h"
 
 #include <QEvent>
@@ -27,6 +28,7 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
       navigation_(navigation),
       actions_(std::move(actions)),
       header_(new ListeningHeader(monitor)),
+      quiet_(new QuietLine(settings)),
       scope_(new MiniScope(settings, monitor)),
       readout_(new LevelReadoutBlock(settings, monitor)),
       threshold_(new ThresholdBlock(settings, monitor)),
@@ -41,15 +43,15 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(blockSpacing);
     for (QWidget* block :
-         std::initializer_list<QWidget*>{header_, new Divider, scope_, readout_, new Divider, threshold_, detector_,
-                                         circuit_, ballistics_, new Divider, footer()})
+         std::initializer_list<QWidget*>{header_, quiet_, new Divider, scope_, readout_, new Divider, threshold_,
+                                         detector_, circuit_, ballistics_, new Divider, footer()})
         column->addWidget(block);
     column->addStretch(1);
     if (!settings.allowQuit()) SchoolLock::apply(quit_, settings, SettingsTable::allowQuit.key);
 
     // One clock for the whole panel, following the monitor's publishing, so
     // the popover wakes the program only when there is something new; the
-    // header and the unfiltered readout take every other refresh.
+    // header and the detector's own readout take every other refresh.
     refresh_ = new LiveRefresh(this, meterPeriod, [this] {
         readout_->refresh();
         scope_->refresh();
@@ -61,6 +63,12 @@ ControlPanelView::ControlPanelView(Settings& settings, AudioMonitor& monitor, Ap
     refresh_->followTicks(&monitor, &AudioMonitor::published, 1000.0 / AudioMonitor::publishingIntervalMs);
     setLive(navigation_.isPopoverShown());
     connect(&navigation_, &AppNavigation::isPopoverShownChanged, this, &ControlPanelView::setLive);
+}
+
+void ControlPanelView::setPause(ListeningPause* pause) { header_->setPause(pause); }
+
+void ControlPanelView::setQuietSource(std::function<std::optional<double>()> source) {
+    quiet_->setSource(std::move(source));
 }
 
 bool ControlPanelView::isLive() const { return navigation_.isPopoverShown(); }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace hushnow {
 
@@ -14,9 +15,11 @@ class BorderedButton;
 class DetectionCircuitBlock;
 class DetectorBlock;
 class LevelReadoutBlock;
+class ListeningPause;
 class ListeningHeader;
 class LiveRefresh;
 class MiniScope;
+class QuietLine;
 class Settings;
 class ThresholdBlock;
 
@@ -50,6 +53,12 @@ public:
     ControlPanelView(Settings& settings, AudioMonitor& monitor, AppNavigation& navigation, Actions actions,
                      QWidget* parent = nullptr);
 
+    // The pause its header shows and drives.
+    void setPause(ListeningPause* pause);
+    // Where the quiet line under the header reads the lesson's quiet seconds.
+    void setQuietSource(std::function<std::optional<double>()> source);
+    QuietLine* quietLine() const { return quiet_; }
+
     // True while the popover is shown.
     bool isLive() const;
 
@@ -66,7 +75,7 @@ public:
     BorderedButton* quitButton() const { return quit_; }
 
     // The panel's one clock: the meter block and the mini scope refresh at
-    // every tick (meterPeriod), the header with the unfiltered readout at
+    // every tick (meterPeriod), the header with the detector's readout at
     // every other (headerPeriod).
     const LiveRefresh* liveRefresh() const { return refresh_; }
 
@@ -82,6 +91,7 @@ private:
     AppNavigation& navigation_;
     Actions actions_;
     ListeningHeader* header_;
+    QuietLine* quiet_;
     MiniScope* scope_;
     LevelReadoutBlock* readout_;
     ThresholdBlock* threshold_;

@@ -19,7 +19,7 @@ DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& m
     : QWidget(parent),
       settings_(settings),
       monitor_(monitor),
-      unfiltered_(new TextLabel({}, TextStyle::caption2, ThemeColor::tertiary)),
+      detector_(new TextLabel({}, TextStyle::caption2, ThemeColor::tertiary)),
       picker_(new SegmentedPicker(segmentTitles<DetectionFilterMode>())),
       chips_(new TrainedProfileChips(monitor.profiles())) {
     auto* column = new QVBoxLayout(this);
@@ -29,11 +29,11 @@ DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& m
     auto* title = new QHBoxLayout;
     title->addWidget(new TextLabel(QStringLiteral("Detection circuit"), TextStyle::caption));
     title->addStretch(1);
-    unfiltered_->setMonospaced(TextStyle::caption2);
+    detector_->setMonospaced(TextStyle::caption2);
     // Changes at every refresh: one size, so the panel is not laid out anew.
-    unfiltered_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    unfiltered_->reserveSizeFor({QStringLiteral("unfiltered -00.0 dBFS"), QStringLiteral("unfiltered 000 dB SPL")});
-    title->addWidget(unfiltered_);
+    detector_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    detector_->reserveSizeFor({QStringLiteral("detector -00.0 dBFS"), QStringLiteral("detector 000 dB SPL")});
+    title->addWidget(detector_);
     column->addLayout(title);
 
     picker_->setAccessibleName(QStringLiteral("Detection circuit"));
@@ -51,20 +51,17 @@ DetectionCircuitBlock::DetectionCircuitBlock(Settings& settings, AudioMonitor& m
 void DetectionCircuitBlock::showMode() {
     const DetectionFilterMode mode = settings_.detectionFilterMode();
     picker_->setCurrentIndex(segmentIndex(mode));
-    unfiltered_->setVisible(mode != DetectionFilterMode::off);
+    detector_->setVisible(mode != DetectionFilterMode::off);
     chips_->setVisible(mode == DetectionFilterMode::trained);
     refreshReadout();
 }
 
 void DetectionCircuitBlock::refreshReadout() {
-    if (unfiltered_->isHidden()) return;
-    unfiltered_->setReservedText(
-        "unfiltered " +
-        LevelReadout::level(monitor_.snapshot().rawEnvelopeDb, settings_).text(LevelReadout::Form::withUnit));
+    if (detector_->isHidden()) return;
+    detector_->setReservedText(
+        "detector " + LevelReadout::detectorLevel(monitor_.snapshot(), settings_).text(LevelReadout::Form::withUnit));
 }
 
-QString DetectionCircuitBlock::unfilteredText() const {
-    return unfiltered_->isHidden() ? QString() : unfiltered_->text();
-}
+QString DetectionCircuitBlock::detectorText() const { return detector_->isHidden() ? QString() : detector_->text(); }
 
 }  // namespace hushnow

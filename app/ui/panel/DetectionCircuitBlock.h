@@ -14,18 +14,19 @@ class TrainedProfileChips;
 
 // What the detector listens to: the full range, the voice band, a custom band
 // or the trained profiles (then with the profile chips). Beside the title,
-// while a filter is in, the level the unfiltered detector would see.
+// while a filter or the profiles are in, the detector's own level: the one
+// the threshold is compared with, which the room's level above is not.
 class DetectionCircuitBlock : public QWidget {
     Q_OBJECT
 public:
     DetectionCircuitBlock(Settings& settings, AudioMonitor& monitor, QWidget* parent = nullptr);
 
-    // Shows the unfiltered level of the monitor's last published snapshot.
+    // Shows the detector's level of the monitor's last published snapshot.
     void refreshReadout();
 
     SegmentedPicker* picker() const { return picker_; }
     // Empty while hidden (full range).
-    QString unfilteredText() const;
+    QString detectorText() const;
     TrainedProfileChips* chips() const { return chips_; }
 
 private:
@@ -33,7 +34,7 @@ private:
 
     Settings& settings_;
     AudioMonitor& monitor_;
-    TextLabel* unfiltered_;
+    TextLabel* detector_;
     SegmentedPicker* picker_;
     TrainedProfileChips* chips_;
 };

@@ -105,7 +105,8 @@ void LevelReadoutBlock::refresh() { showSnapshot(monitor_.snapshot()); }
 
 void LevelReadoutBlock::showSnapshot(const LevelSnapshot& s) {
     const double thresholdDb = settings_.thresholdDb();
-    level_->setText(LevelReadout::level(s.envelopeDb, settings_).text(LevelReadout::Form::withUnit));
+    levelReadout_ = LevelReadout::roomLevel(s, settings_);
+    level_->setText(levelReadout_.text(LevelReadout::Form::withUnit));
     level_->setColorRole(s.isOver ? ThemeColor::red : ThemeColor::primary);
     mode_->setText(ValueFormats::text(title(settings_.mode())).toUpper());
     peak_->setReservedText("peak " + LevelReadout::level(s.peakHoldDb, settings_).text(LevelReadout::Form::withUnit));

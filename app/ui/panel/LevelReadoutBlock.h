@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/audio/LevelReadout.h"
 #include "app/audio/LevelSnapshot.h"
 
 #include <QWidget>
@@ -13,8 +14,9 @@ class RollingText;
 class Settings;
 class TextLabel;
 
-// The control panel's live level: the envelope in large rolling digits with
-// the detector mode, the held peak and the distance from the threshold; the
+// The control panel's live level: the room's level (before the band filter
+// or trained profiles) in large rolling digits with the detector mode, the
+// held peak and the detector's distance from the threshold; the detector's
 // level meter against the threshold; and the would-be gain reduction.
 class LevelReadoutBlock : public QWidget {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     void showSnapshot(const LevelSnapshot& snapshot);
 
     RollingText* levelText() const { return level_; }
+    // What levelText() says, as a number.
+    const LevelReadout& levelReadout() const { return levelReadout_; }
     QString modeText() const;
     QString peakText() const;
     QString overByText() const;
@@ -50,6 +54,7 @@ private:
     MeterView* meter_;
     GainReductionMeter* reduction_;
     TextLabel* reductionValue_;
+    LevelReadout levelReadout_;
 };
 
 }  // namespace hushnow

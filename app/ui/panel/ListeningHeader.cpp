@@ -2,6 +2,8 @@
 
 #include "app/audio/AudioMonitor.h"
 #include "app/platform/PlatformTexts.h"
+#include "app/schedule/ListeningPause.h"
+#include "app/ui/controls/PauseButton.h"
 #include "app/ui/controls/SymbolLabel.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/style/TouchTarget.h"
@@ -32,6 +34,7 @@ QString wrappingAtSeparator(const QString& line) {
 ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
     : QWidget(parent),
       monitor_(monitor),
+      pauseButton_(new PauseButton(monitor)),
       symbol_(new SymbolLabel(QStringLiteral("ear.fill"), TextStyle::title2, ThemeColor::secondary)),
       status_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
       toggle_(new ToggleSwitch) {
@@ -53,6 +56,7 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
     // Big enough for a finger or a pen on an interactive board; the switch
     // is drawn at its usual size in the middle.
     toggle_->setMinimumSize(touchTargetSize, touchTargetSize);
+    row->addWidget(pauseButton_);
     row->addWidget(toggle_);
     connect(toggle_, &ToggleSwitch::clicked, this, [this](bool on) {
         if (on)
@@ -68,11 +72,20 @@ ListeningHeader::ListeningHeader(AudioMonitor& monitor, QWidget* parent)
     refresh();
 }
 
-QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered) {
+void ListeningHeader::setPause(ListeningPause* pause) {
+    if (pause_) disconnect(pause_, nullptr, this, nullptr);
+    pause_ = pause;
+    if (pause_) connect(pause_, &ListeningPause::changed, this, &ListeningHeader::refresh);
+    pauseButton_->setPause(pause);
+    refresh();
+}
+
+QString ListeningHeader::statusLine(const MonitorStatus& status, bool triggered, const QString& pausedText) {
     // Only a shortcut that works from any program is offered.
     const QString shortcut = PlatformTexts::advertisedShortcut();
     switch (status.kind()) {
         case MonitorStatus::Kind::stopped:
+            if (!pausedText.isEmpty()) return pausedText;
             if (shortcut.isEmpty()) return QStringLiteral("Paused");
             return "Paused" + separator + shortcut + " to start";
         case MonitorStatus::Kind::running:
@@ -107,7 +120,7 @@ void ListeningHeader::refresh() {
     const bool triggered = monitor_.isTriggered();
     symbol_->setSymbolName(statusSymbol(triggered));
     symbol_->setColorRole(statusColor(status, triggered));
-    statusLine_ = statusLine(status, triggered);
+    statusLine_ = statusLine(status, triggered, pause_ ? pause_->statusText() : QString());
     status_->setText(wrappingAtSeparator(statusLine_));
     toggle_->setChecked(status.isRunning());
 }

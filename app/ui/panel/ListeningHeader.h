@@ -9,6 +9,8 @@
 namespace hushnow {
 
 class AudioMonitor;
+class ListeningPause;
+class PauseButton;
 class SymbolLabel;
 class TextLabel;
 class ToggleSwitch;
@@ -22,8 +24,13 @@ class ListeningHeader : public QWidget {
 public:
     explicit ListeningHeader(AudioMonitor& monitor, QWidget* parent = nullptr);
 
-    // "Paused  ·  <shortcut> to start" and the rest, by status.
-    static QString statusLine(const MonitorStatus& status, bool triggered);
+    // "Paused  ·  <shortcut> to start" and the rest, by status; while a
+    // pause with an end is on, `pausedText` ("Paused until 10:45") instead.
+    static QString statusLine(const MonitorStatus& status, bool triggered, const QString& pausedText = {});
+
+    // Shows the pause button and the pause's deadline.
+    void setPause(ListeningPause* pause);
+    PauseButton* pauseButton() const { return pauseButton_; }
     static QString statusSymbol(bool triggered);
     static ThemeColor statusColor(const MonitorStatus& status, bool triggered);
 
@@ -36,6 +43,8 @@ public:
 
 private:
     AudioMonitor& monitor_;
+    ListeningPause* pause_ = nullptr;
+    PauseButton* pauseButton_;
     SymbolLabel* symbol_;
     TextLabel* status_;
     QString statusLine_;

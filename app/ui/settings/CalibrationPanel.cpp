@@ -12,6 +12,7 @@
 #include "app/ui/settings/CalibrationReference.h"
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ReferenceLevels.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -155,6 +156,7 @@ QWidget* CalibrationPanel::makeSteps() {
     field_->setAlignment(Qt::AlignRight);
     field_->setFixedWidth(56);
     field_->setAccessibleName(QStringLiteral("Reference level in dB SPL"));
+    fitForTouch(field_);
     measuring->addWidget(field_);
     measuring->addWidget(new TextLabel(QStringLiteral("dB SPL"), TextStyle::caption2, ThemeColor::secondary));
     calibrate_ = new BorderedButton(QStringLiteral("Calibrate"));

@@ -10,6 +10,7 @@
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ToggleRow.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -120,6 +121,7 @@ GeneralSection::GeneralSection(Settings& settings, LaunchAtLogin& loginItem, QWi
     retentionLine->setContentsMargins(0, 0, 0, 0);
     retentionLine->addWidget(new TextLabel(QStringLiteral("Keep lessons for"), TextStyle::body));
     retentionLine->addStretch(1);
+    fitForTouch(retention_);
     retentionLine->addWidget(retention_);
     for (const auto& [days, title] : retentionChoices()) retention_->addItem(title, days);
     history->addRow(retentionRow);

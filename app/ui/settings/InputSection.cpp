@@ -14,6 +14,7 @@
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/OutputBlock.h"
 #include "app/ui/settings/SignalMeter.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,6 +73,8 @@ InputSection::InputSection(Settings& settings, AudioMonitor& monitor, AudioOutpu
     column->setSpacing(18);
 
     auto* deviceGroup = new FormGroup;
+    fitForTouch(inputPicker_);
+    fitForTouch(channelPicker_);
     deviceGroup->addRow(pickerRow(QStringLiteral("Input"), inputPicker_, serverError_));
     channelRow_ = deviceGroup->addRow(pickerRow(QStringLiteral("Channel"), channelPicker_, channelNote_));
     deviceGroup->addRow(output_);

@@ -9,6 +9,7 @@
 #include "app/ui/controls/SchoolLock.h"
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/settings/DeviceChoices.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ OutputBlock::OutputBlock(Settings& settings, AudioMonitor& monitor, AudioOutput&
     row->addStretch(1);
     picker_->setAccessibleName(QStringLiteral("Output"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    fitForTouch(picker_);
     row->addWidget(picker_);
     column->addLayout(row);
 

@@ -11,9 +11,11 @@
 #include "app/ui/settings/FormGroup.h"
 #include "app/ui/settings/ScreenChoiceList.h"
 #include "app/ui/settings/ToggleRow.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,6 +42,15 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
           QStringLiteral("Tint the overlay by how far over the threshold the room is"),
           QStringLiteral("The sign deepens toward red as the would-be gain reduction grows, so attack and release "
                          "are visible on the wall rather than only in the meter."))),
+      notify_(new ToggleRow(
+          QStringLiteral("Announce it with a desktop notification"),
+          QStringLiteral("Once each time the sign goes up, through the desktop's notifications, so a screen reader "
+                         "speaks it."))),
+      quietOnSign_(new ToggleRow(
+          QStringLiteral("Show the quiet minutes on the overlay"),
+          QStringLiteral("\"Quiet for 12 minutes today \u2014 keep going\": the lesson's time under the threshold, "
+                         "and how far to the goal."))),
+      quietGoal_(new QSpinBox),
       dimming_(new ContinuousSlider(lowestOpacity, 1.0)),
       dimmingValue_(new TextLabel({}, TextStyle::caption, ThemeColor::secondary)),
       readout_(new SegmentedPicker(segmentTitles<LevelDisplayMode>())),
@@ -53,10 +64,11 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     auto* sign = new FormGroup;
     message_->setAccessibleName(QStringLiteral("Message"));
     message_->setMinimumWidth(240);
+    fitForTouch(message_);
     sign->addRow(QStringLiteral("Message"), message_);
     for (ToggleRow* toggle : {showLevel_, allScreens_}) sign->addRow(toggle);
     screensRow_ = sign->addRow(screens_);
-    for (ToggleRow* toggle : {highContrast_, chime_, dismissHint_, reactive_}) sign->addRow(toggle);
+    for (ToggleRow* toggle : {highContrast_, chime_, dismissHint_, reactive_, notify_}) sign->addRow(toggle);
 
     auto* dimming = new QWidget;
     auto* dimmingColumn = new QVBoxLayout(dimming);
@@ -85,6 +97,17 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     readout->addRow(readoutBlock);
     column->addWidget(readout);
 
+    auto* quiet = new FormGroup(QStringLiteral("Quiet lessons"));
+    quiet->addRow(quietOnSign_);
+    quietGoal_->setAccessibleName(QStringLiteral("Quiet goal per lesson"));
+    quietGoal_->setRange(static_cast<int>(SettingsTable::quietGoalMinutes.bounds->lower),
+                         static_cast<int>(SettingsTable::quietGoalMinutes.bounds->upper));
+    quietGoal_->setSpecialValueText(QStringLiteral("None"));
+    quietGoal_->setSuffix(QStringLiteral(" quiet minutes"));
+    fitForTouch(quietGoal_);
+    quiet->addRow(QStringLiteral("Goal per lesson"), quietGoal_);
+    column->addWidget(quiet);
+
     auto* tray = new FormGroup;
     tray->addRow(trayLevel_);
     tray->addRow(trayThreshold_);
@@ -97,6 +120,11 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     connect(chime_, &ToggleRow::toggled, &settings_, &Settings::setPlayChimeOnTrigger);
     connect(dismissHint_, &ToggleRow::toggled, &settings_, &Settings::setShowDismissHintOnOverlay);
     connect(reactive_, &ToggleRow::toggled, &settings_, &Settings::setOverlayReactsToLevel);
+    connect(notify_, &ToggleRow::toggled, &settings_, &Settings::setNotifyWhenSignShows);
+    connect(quietOnSign_, &ToggleRow::toggled, &settings_, &Settings::setShowQuietOnOverlay);
+    connect(quietGoal_, &QSpinBox::valueChanged, this, [this](int minutes) {
+        if (minutes != settings_.quietGoalMinutes()) settings_.setQuietGoalMinutes(minutes);
+    });
     connect(dimming_, &ContinuousSlider::valueEdited, this,
             [this](double v) { settings_.setOverlayOpacity(std::clamp(v, lowestOpacity, 1.0)); });
     connect(readout_, &SegmentedPicker::activated, this, [this](int index) {
@@ -113,6 +141,9 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     SchoolLock::apply(chime_, settings_, SettingsTable::playChimeOnTrigger.key);
     SchoolLock::apply(dismissHint_, settings_, SettingsTable::showDismissHintOnOverlay.key);
     SchoolLock::apply(reactive_, settings_, SettingsTable::overlayReactsToLevel.key);
+    SchoolLock::apply(notify_, settings_, SettingsTable::notifyWhenSignShows.key);
+    SchoolLock::apply(quietOnSign_, settings_, SettingsTable::showQuietOnOverlay.key);
+    SchoolLock::apply(quietGoal_, settings_, SettingsTable::quietGoalMinutes.key);
     SchoolLock::apply(dimming_, settings_, SettingsTable::overlayOpacity.key);
     SchoolLock::apply(readout_, settings_, SettingsTable::levelDisplay.key);
     SchoolLock::apply(trayLevel_, settings_, SettingsTable::showLevelInMenuBar.key);
@@ -123,6 +154,9 @@ OverlaySection::OverlaySection(Settings& settings, QWidget* parent)
     connect(&settings_, &Settings::playChimeOnTriggerChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::showDismissHintOnOverlayChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayReactsToLevelChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::notifyWhenSignShowsChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::showQuietOnOverlayChanged, this, &OverlaySection::refresh);
+    connect(&settings_, &Settings::quietGoalMinutesChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::overlayOpacityChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::levelDisplayChanged, this, &OverlaySection::refresh);
     connect(&settings_, &Settings::showLevelInMenuBarChanged, this, &OverlaySection::refresh);
@@ -147,6 +181,9 @@ void OverlaySection::refresh() {
     chime_->setChecked(settings_.playChimeOnTrigger());
     dismissHint_->setChecked(settings_.showDismissHintOnOverlay());
     reactive_->setChecked(settings_.overlayReactsToLevel());
+    notify_->setChecked(settings_.notifyWhenSignShows());
+    quietOnSign_->setChecked(settings_.showQuietOnOverlay());
+    if (quietGoal_->value() != settings_.quietGoalMinutes()) quietGoal_->setValue(settings_.quietGoalMinutes());
     dimming_->setValue(settings_.overlayOpacity());
     dimmingValue_->setText(opacityText(settings_.overlayOpacity()));
     readout_->setCurrentIndex(segmentIndex(settings_.levelDisplay()));

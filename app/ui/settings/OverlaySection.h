@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+class QSpinBox;
+
 namespace hushnow {
 
 class ContinuousSlider;
@@ -33,6 +35,9 @@ public:
     ToggleRow* chime() const { return chime_; }
     ToggleRow* dismissHint() const { return dismissHint_; }
     ToggleRow* reactive() const { return reactive_; }
+    ToggleRow* notify() const { return notify_; }
+    ToggleRow* quietOnSign() const { return quietOnSign_; }
+    QSpinBox* quietGoal() const { return quietGoal_; }
     ContinuousSlider* dimming() const { return dimming_; }
     TextLabel* dimmingValue() const { return dimmingValue_; }
     SegmentedPicker* readout() const { return readout_; }
@@ -53,6 +58,9 @@ private:
     ToggleRow* chime_;
     ToggleRow* dismissHint_;
     ToggleRow* reactive_;
+    ToggleRow* notify_;
+    ToggleRow* quietOnSign_;
+    QSpinBox* quietGoal_;
     ContinuousSlider* dimming_;
     TextLabel* dimmingValue_;
     SegmentedPicker* readout_;

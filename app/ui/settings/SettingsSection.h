@@ -6,13 +6,14 @@ namespace hushnow {
 
 // The parts of the Settings tab, chosen with a segmented control; each raw
 // string is also its segment's title.
-enum class SettingsSection { input, overlay, general };
+enum class SettingsSection { input, overlay, timetable, general };
 
 template <>
 struct EnumTable<SettingsSection> {
-    static constexpr std::array<EnumEntry<SettingsSection>, 3> entries{{
+    static constexpr std::array<EnumEntry<SettingsSection>, 4> entries{{
         {SettingsSection::input, "Input", "Input", ""},
         {SettingsSection::overlay, "Overlay", "Overlay", ""},
+        {SettingsSection::timetable, "Timetable", "Timetable", ""},
         {SettingsSection::general, "General", "General", ""},
     }};
 };

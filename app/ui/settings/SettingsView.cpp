@@ -8,6 +8,7 @@
 #include "app/ui/settings/GeneralSection.h"
 #include "app/ui/settings/InputSection.h"
 #include "app/ui/settings/OverlaySection.h"
+#include "app/ui/settings/TimetableSection.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -26,6 +27,7 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     input_ = new InputSection(services.settings, services.monitor, services.output, *devices, watchdog);
     overlay_ = new OverlaySection(services.settings);
     general_ = new GeneralSection(services.settings, services.loginItem);
+    timetable_ = new TimetableSection(services.settings);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, topPadding, 0, 0);
@@ -39,8 +41,8 @@ SettingsView::SettingsView(Services services, QWidget* parent)
     form->setMaximumWidth(formWidth);
     auto* sections = new QVBoxLayout(form);
     sections->setContentsMargins(0, 0, 0, 20);
-    for (QWidget* section :
-         {static_cast<QWidget*>(input_), static_cast<QWidget*>(overlay_), static_cast<QWidget*>(general_)})
+    for (QWidget* section : {static_cast<QWidget*>(input_), static_cast<QWidget*>(overlay_),
+                             static_cast<QWidget*>(timetable_), static_cast<QWidget*>(general_)})
         sections->addWidget(section);
     sections->addStretch(1);
 
@@ -75,6 +77,7 @@ void SettingsView::setSection(SettingsSection section) {
     input_->setVisible(section == SettingsSection::input);
     overlay_->setVisible(section == SettingsSection::overlay);
     general_->setVisible(section == SettingsSection::general);
+    timetable_->setVisible(section == SettingsSection::timetable);
 }
 
 bool SettingsView::isLive() const { return navigation_.selectedTab() == MainTab::settings; }

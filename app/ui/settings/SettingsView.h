@@ -17,6 +17,7 @@ class GeneralSection;
 class InputSection;
 class LaunchAtLogin;
 class OverlaySection;
+class TimetableSection;
 class SegmentedPicker;
 class Settings;
 
@@ -52,6 +53,7 @@ public:
     InputSection* inputSection() const { return input_; }
     OverlaySection* overlaySection() const { return overlay_; }
     GeneralSection* generalSection() const { return general_; }
+    TimetableSection* timetableSection() const { return timetable_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
     // True while the main window shows the Settings tab.
@@ -65,6 +67,7 @@ private:
     InputSection* input_;
     OverlaySection* overlay_;
     GeneralSection* general_;
+    TimetableSection* timetable_;
 };
 
 }  // namespace hushnow

@@ -1,6 +1,7 @@
 #include "app/ui/sheets/SheetHeader.h"
 
 #include "app/ui/controls/TextLabel.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ QHBoxLayout* sheetHeader(QDialog* sheet, const QString& title) {
     auto* done = new QPushButton(QStringLiteral("Done"));
     done->setDefault(true);
     QObject::connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    fitForTouch(done);
     header->addWidget(done);
     return header;
 }

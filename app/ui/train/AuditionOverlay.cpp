@@ -5,6 +5,7 @@
 #include "app/ui/style/Theme.h"
 
 #include <QEvent>
+#include <QInputDevice>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -72,6 +73,18 @@ bool AuditionOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AuditionOverlay::mouseMoveEvent(QMouseEvent* event) { hover(event->position().x()); }
+
+// A finger or a pen on a board has no hover: touching plays (dragging moves
+// the tone, as a moving pointer does), lifting stops.
+void AuditionOverlay::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) hover(event->position().x());
+}
+
+void AuditionOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->source() != Qt::MouseEventNotSynthesized ||
+        event->pointingDevice()->type() != QInputDevice::DeviceType::Mouse)
+        leave();
+}
 
 void AuditionOverlay::leaveEvent(QEvent*) { leave(); }
 

@@ -15,7 +15,7 @@ class Settings;
 // Lies over the live spectrum: while the pointer moves over it, the
 // frequency under the pointer is marked and, with audition on, the output
 // engine's tone glides to it at a level that follows the room there. The tone
-// stops when the pointer leaves. Nothing here waits: each move only sets the
+// stops when the pointer leaves, or when a finger or a pen is lifted. Nothing here waits: each move only sets the
 // engine's targets.
 class AuditionOverlay : public QWidget {
     Q_OBJECT
@@ -49,6 +49,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "app/ui/style/Symbols.h"
 #include "app/ui/style/Theme.h"
 #include "app/ui/train/BandCurveView.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ QToolButton* iconButton(const QString& accessibleName) {
     b->setIconSize(QSize(16, 16));
     b->setCursor(Qt::PointingHandCursor);
     b->setAccessibleName(accessibleName);
+    fitForTouch(b);
     return b;
 }
 
@@ -99,6 +101,7 @@ ProfileRow::ProfileRow(const TrainedProfile& profile, QWidget* parent)
     nameField_->setPlaceholderText(QStringLiteral("Name"));
     nameField_->setAccessibleName(QStringLiteral("Name"));
     middle->addWidget(nameLabel_);
+    fitForTouch(nameField_);
     middle->addWidget(nameField_);
     middle->addWidget(detail_);
     middle->addWidget(curve_);

@@ -10,6 +10,7 @@
 #include "app/ui/controls/TextLabel.h"
 #include "app/ui/style/Theme.h"
 #include "app/ui/train/BandCurveView.h"
+#include "app/ui/style/TouchTarget.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -81,6 +82,7 @@ RecorderBlock::RecorderBlock(Settings& settings, AudioMonitor& monitor, QWidget*
     name_->setAccessibleName(QStringLiteral("Name of the new sound"));
     name_->setClearButtonEnabled(false);
     stop_->setDestructive(true);
+    fitForTouch(name_);
     controls->addWidget(name_, 1);
     controls->addWidget(start_);
     controls->addWidget(stop_);

@@ -88,6 +88,35 @@ TEST_F(HistoryViewTest, ListsEveryLessonNewestFirstAndChartsThePickedOne) {
     EXPECT_EQ(history.retention()->currentText(), "Keep lessons forever");
 }
 
+// A lesson's figures are in dB SPL only with the calibration it was recorded
+// under: one recorded before calibrating stays in dBFS, one recorded under an
+// earlier calibration keeps that one's offset.
+TEST_F(HistoryViewTest, ShowsEachLessonWithTheCalibrationOfItsTime) {
+    struct Case {
+        const char* name;
+        std::optional<double> recordedUnder;
+        const char* figures;
+    };
+    const Case cases[] = {
+        {"before calibrating", std::nullopt, "Loudest -9.0 dBFS, average -35.0 dBFS, threshold -28.0 dBFS (RMS)."},
+        {"under another calibration", 100.0, "Loudest 91 dB SPL, average 65 dB SPL, threshold 72 dB SPL (RMS)."},
+    };
+    // Calibrated now, with another offset.
+    settings->setSplOffsetDb(110);
+    settings->setIsCalibrated(true);
+    store->setRetentionDays(std::nullopt);
+    HistoryView& history = makeView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lesson lesson{0, firstLesson, 2700, 120, 1, 60, -9, -35, -28, DetectorMode::rms};
+        lesson.splOffsetDb = c.recordedUnder;
+        const std::int64_t id = store->beginLesson(lesson).value();
+        history.selectLesson(id);
+        EXPECT_TRUE(history.figuresText().contains(QString::fromUtf8(c.figures)))
+            << history.figuresText().toStdString();
+    }
+}
+
 // While listening the recorder writes the live lesson every few seconds; the
 // teacher reading an old lesson keeps their place.
 TEST_F(HistoryViewTest, KeepsItsPlaceWhileTheLiveLessonIsWritten) {

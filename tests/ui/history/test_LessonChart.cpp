@@ -3,7 +3,9 @@
 #include "app/ui/style/GraphPainting.h"
 #include "tests/support/ImageDifference.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -117,7 +119,8 @@ QImage rendered(LessonChart& chart) {
 }
 
 // A chart that followed a lesson update by update draws what a chart shown
-// only the last of them draws: nothing it kept from earlier is stale.
+// only the first and the last of them draws: nothing it kept from earlier is
+// stale, and a growing lesson's axis depends only on how far it grew.
 TEST(LessonChartTest, FollowingALessonDrawsWhatShowingItOnceDraws) {
     struct Case {
         const char* what;
@@ -141,8 +144,107 @@ TEST(LessonChartTest, FollowingALessonDrawsWhatShowingItOnceDraws) {
             following.setDetail(d.seconds.empty() ? std::nullopt : std::optional(d));
             rendered(following);
         }
+        once.setDetail(c.shown.front().seconds.empty() ? std::nullopt : std::optional(c.shown.front()));
         once.setDetail(c.shown.back());
         EXPECT_EQ(test::largestDifference(rendered(following), rendered(once)), 0) << c.what;
+    }
+}
+
+TEST(LessonChartTest, AGrowingLessonsAxisWidensInSteps) {
+    struct Case {
+        double seconds, axis;
+    };
+    for (const Case& c : std::vector<Case>{{1, 300},
+                                           {300, 300},
+                                           {301, 600},
+                                           {2700, 2700},
+                                           {2701, 3600},
+                                           {8 * 3600, 8 * 3600},
+                                           {8 * 3600 + 1, 12 * 3600},
+                                           {30 * 3600, 2 * 86400}})
+        EXPECT_EQ(LessonChart::steppedLength(c.seconds), c.axis) << c.seconds;
+
+    LessonChart chart;
+    chart.resize(640, 240);
+    chart.setDetail(lessonOf(1, 1000));
+    EXPECT_EQ(chart.axisSeconds(), 1000) << "a lesson picked fits the chart";
+    chart.setDetail(lessonOf(1, 1005));
+    EXPECT_EQ(chart.axisSeconds(), 1200) << "once it grows, it has room to grow";
+    chart.setDetail(lessonOf(1, 1190));
+    EXPECT_EQ(chart.axisSeconds(), 1200);
+    chart.setDetail(lessonOf(1, 1230));
+    EXPECT_EQ(chart.axisSeconds(), 1800);
+    chart.setDetail(lessonOf(2, 1230));
+    EXPECT_EQ(chart.axisSeconds(), 1230) << "another lesson fits again";
+}
+
+// Only the strip a live lesson's update changes is painted again, and what
+// that paints over the earlier picture is the picture of the whole update.
+TEST(LessonChartTest, AnUpdatePaintsOnlyWhatItChanges) {
+    struct Case {
+        const char* what;
+        LessonDetail before, after;
+        bool whole;  // the update moves the scale
+    };
+    const LessonDetail growing = lessonOf(1, 5000);
+    // The same lesson some seconds on, as the store reads it back.
+    auto grown = [&](int more) {
+        LessonDetail d = growing;
+        const LessonDetail longer = lessonOf(1, 5000 + more);
+        d.lesson.durationSeconds = longer.lesson.durationSeconds;
+        d.seconds = longer.seconds;
+        return d;
+    };
+    LessonDetail louder = grown(5);
+    louder.signs.push_back({1, 4990, 5005});
+    LessonDetail reset = grown(5);
+    reset.changes.push_back({5003, -20, DetectorMode::rms});
+    LessonDetail quieter = grown(5);
+    quieter.seconds.back().meanDb = -110;
+    const std::vector<Case> cases{
+        {"five more seconds", growing, grown(5), false},  {"a sign comes up", growing, louder, false},
+        {"the threshold changed", growing, reset, false}, {"a quieter second lowers the scale", growing, quieter, true},
+        {"past the axis", growing, grown(405), true},
+    };
+    for (const Case& c : cases) {
+        LessonChart chart;
+        chart.resize(900, 240);
+        LessonDetail start = c.before;
+        start.seconds.resize(4000);
+        start.lesson.durationSeconds = 4000;
+        chart.setDetail(start);
+        chart.setDetail(c.before);  // growing: its axis is now 5400 s
+        chart.show();
+        const QImage shown = rendered(chart);
+
+        struct PaintedArea : QObject {
+            QRegion region;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } painted;
+        QCoreApplication::processEvents();
+        chart.installEventFilter(&painted);
+        chart.setDetail(c.after);
+        QCoreApplication::processEvents();
+        chart.removeEventFilter(&painted);
+
+        const QRect area = painted.region.boundingRect();
+        if (c.whole) {
+            EXPECT_EQ(area, chart.rect()) << c.what;
+            continue;
+        }
+        EXPECT_GT(area.left(), chart.width() * 8 / 10) << c.what;
+        // Outside the strip the whole picture of the update is what was shown.
+        auto outside = [&](QImage picture) {
+            QPainter p(&picture);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(area, Qt::transparent);
+            p.end();
+            return picture;
+        };
+        EXPECT_EQ(test::largestDifference(outside(shown), outside(rendered(chart))), 0) << c.what;
     }
 }
 

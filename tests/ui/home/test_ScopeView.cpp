@@ -30,6 +30,7 @@
 #include "dsp/DetectionBands.h"
 #include "dsp/Preset.h"
 #include "doubles/FakeAudioDeviceService.h"
+#include "tests/support/BandSplitRoom.h"
 #include "tests/support/ImageDifference.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
@@ -244,6 +245,17 @@ public:
         // Settings changed so far reach the detector, as once the event loop has run.
         monitor->flushDetectorSetup();
         monitor->process(AudioBufferView{channels, 1, 512, 48000});
+        clock.advance(1.0 / 30);
+        monitor->pump();
+    }
+
+    // Half a second of a room the voice band hears only part of.
+    void hearBandSplitRoom() {
+        test::BandSplitRoom::configure(*settings);
+        std::vector<float> samples = test::BandSplitRoom::samples();
+        float* channels[] = {samples.data()};
+        monitor->flushDetectorSetup();
+        monitor->process(AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
         clock.advance(1.0 / 30);
         monitor->pump();
     }
@@ -466,6 +478,41 @@ TEST_F(ScopeViewTest, TheStatusBarShowsEachStateOfTheMonitor) {
         EXPECT_EQ(bar.listeningSwitch()->isChecked(), c.switchOn) << c.name;
         permission.setAuthorizationStatus(MicrophoneAuthorization::authorized);
         engine.startError.reset();
+    }
+}
+
+// Behind the voice band the room's figure is still the room's level, in every
+// display mode; the threshold and the distance from it are the detector's.
+TEST_F(ScopeViewTest, TheStatusBarsRoomFigureIsTheRoomsLevelBehindABandFilter) {
+    struct Case {
+        const char* name;
+        LevelDisplayMode display;
+        bool calibrated;
+        const char* room;
+        const char* threshold;
+        const char* distance;
+    };
+    const Case cases[] = {
+        {"dBFS", LevelDisplayMode::absolute, false, "-17.1 dBFS", "threshold -28.0 dBFS", "over by +4.9 dB"},
+        {"dB SPL", LevelDisplayMode::absolute, true, "83 dB SPL", "threshold 72 dB SPL", "over by +4.9 dB"},
+        {"from the threshold", LevelDisplayMode::relative, true, "+4.9 dB over", "threshold 72 dB SPL",
+         "room 83 dB SPL"},
+    };
+    monitor->start();
+    settings->setThresholdDb(-28);
+    hearBandSplitRoom();
+    ASSERT_NEAR(monitor->snapshot().rawEnvelopeDb, test::BandSplitRoom::roomDb, 0.05);
+    ASSERT_NEAR(monitor->snapshot().envelopeDb, test::BandSplitRoom::detectorDb, 0.1);
+    ScopeStatusBar& bar = *view->statusBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setLevelDisplay(c.display);
+        settings->setSplOffsetDb(c.calibrated ? 100 : 0);
+        settings->setIsCalibrated(c.calibrated);
+        bar.refresh();
+        EXPECT_EQ(bar.roomText(), c.room);
+        EXPECT_EQ(bar.thresholdText(), c.threshold);
+        EXPECT_EQ(bar.distanceText(), c.distance);
     }
 }
 

@@ -18,6 +18,9 @@
 #include "app/ui/panel/LevelReadoutBlock.h"
 #include "app/ui/controls/LinkButton.h"
 #include "app/ui/panel/ListeningHeader.h"
+#include "app/schedule/ListeningPause.h"
+#include "app/ui/controls/PauseButton.h"
+#include "app/ui/controls/QuietLine.h"
 #include "app/ui/controls/LiveRefresh.h"
 #include "app/ui/graphs/GainReductionMeter.h"
 #include "app/ui/graphs/LevelScopeGraph.h"
@@ -33,10 +36,13 @@
 #include "app/ui/controls/ToggleSwitch.h"
 #include "app/ui/panel/TrainedProfileChips.h"
 #include "doubles/FakeAudioDeviceService.h"
+#include "tests/support/BandSplitRoom.h"
 #include "tests/support/TemporaryXdgHome.h"
 #include "tests/ui/StubCaptureEngine.h"
 
+#include <QAction>
 #include <QAnimationDriver>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -220,6 +226,60 @@ TEST_F(ControlPanelTest, TheSwitchStartsAndStopsAndShowsWhatTheMonitorDid) {
     EXPECT_EQ(monitor->status(), MonitorStatus::permissionDenied());
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(panel->header()->statusText(), "Microphone access denied");
+}
+
+TEST_F(ControlPanelTest, ThePauseButtonOffersTheWaysToPauseAndThenResumes) {
+    QDateTime wall(QDate(2026, 12, 14), QTime(10, 35));
+    ListeningPause pause(*monitor, *settings, [&] { return wall; });
+    // Before it is given a pause, the panel has no pause button.
+    EXPECT_FALSE(panel->header()->pauseButton()->isVisibleTo(panel.get()));
+    panel->setPause(&pause);
+    showPanel();
+    PauseButton* button = panel->header()->pauseButton();
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->button()->isEnabled());  // nothing to pause yet
+
+    monitor->start();
+    ASSERT_TRUE(button->button()->isEnabled());
+    const auto choices = [&] {
+        std::unique_ptr<QMenu> menu(button->makeChoices());
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text();
+        return texts;
+    };
+    EXPECT_EQ(choices(), (QStringList{"Pause for 10 minutes", "Pause until I resume"}));
+    std::optional<QDateTime> lessonEnd = QDateTime(QDate(2026, 12, 14), QTime(11, 20));
+    pause.setLessonEnd([&] { return lessonEnd; });
+    EXPECT_EQ(choices(),
+              (QStringList{"Pause for 10 minutes", "Pause until the end of this lesson", "Pause until I resume"}));
+
+    click(button->button());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->openChoices() && button->openChoices()->isVisible(); }));
+    button->openChoices()->actions().front()->trigger();
+    button->openChoices()->close();
+    EXPECT_EQ(monitor->status(), MonitorStatus::stopped());
+    EXPECT_EQ(panel->header()->statusText(), "Paused until 10:45");
+    EXPECT_EQ(button->button()->text(), "Resume");
+
+    click(button->button());
+    EXPECT_EQ(monitor->status(), MonitorStatus::running());
+    EXPECT_FALSE(pause.isPaused());
+    EXPECT_EQ(button->button()->text(), "Pause…");
+}
+
+TEST_F(ControlPanelTest, TheQuietLineCountsTheLessonsQuietMinutesTowardsTheGoal) {
+    EXPECT_FALSE(panel->quietLine()->isVisibleTo(panel.get()));
+    std::optional<double> quiet;
+    panel->setQuietSource([&] { return quiet; });
+    showPanel();
+    EXPECT_TRUE(panel->quietLine()->isVisible());
+    EXPECT_EQ(panel->quietLine()->text(), "No lesson going on");
+    quiet = 12 * 60 + 30;
+    panel->quietLine()->refresh();
+    EXPECT_EQ(panel->quietLine()->text(), "Quiet for 12 minutes this lesson");
+    // A goal set in the settings shows at once.
+    settings->setQuietGoalMinutes(20);
+    EXPECT_EQ(panel->quietLine()->text(), "Quiet for 12 of 20 minutes this lesson");
 }
 
 TEST_F(ControlPanelTest, SetToCurrentRoomPutsTheThresholdFourDecibelsAboveTheRoom) {
@@ -413,19 +473,33 @@ TEST_F(ControlPanelTest, TrainedChipsShowTheProfilesAndWhyTheDetectorFallsBack) 
     EXPECT_EQ(chips->chips()[0]->text(), "Laughing");
 }
 
-TEST_F(ControlPanelTest, TheUnfilteredReadoutShowsOnlyBehindAFilter) {
+// The big figure is the room's level whatever the detector listens to; behind
+// a band filter or the trained profiles the detector's own level, which the
+// threshold is compared with, shows beside the circuit, labelled as its.
+TEST_F(ControlPanelTest, TheFigureIsTheRoomsAndTheDetectorsOwnLevelShowsOnlyBehindAFilter) {
     navigation.setIsPopoverShown(true);
     showPanel();
     useInstantPeakDetector();
-    settings->setDetectionFilterMode(DetectionFilterMode::off);
+    settings->setThresholdDb(-28);
     hear(-20);
-    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().isEmpty());
+    EXPECT_TRUE(panel->circuitBlock()->detectorText().isEmpty());
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "-20.0 dBFS");
 
-    settings->setDetectionFilterMode(DetectionFilterMode::voice);
-    EXPECT_EQ(panel->circuitBlock()->unfilteredText(),
-              "unfiltered " +
-                  LevelReadout::level(monitor->snapshot().rawEnvelopeDb, *settings).text(LevelReadout::Form::withUnit));
-    EXPECT_TRUE(panel->circuitBlock()->unfilteredText().startsWith("unfiltered -20.0"));
+    test::BandSplitRoom::configure(*settings);
+    settings->setSplOffsetDb(100);
+    settings->setIsCalibrated(true);
+    std::vector<float> samples = test::BandSplitRoom::samples();
+    float* channels[] = {samples.data()};
+    monitor->flushDetectorSetup();
+    monitor->process(AudioBufferView{channels, 1, static_cast<int>(samples.size()), 48000});
+    clock.advance(1.0 / 30);
+    monitor->pump();
+    panel->levelReadout()->refresh();
+    panel->circuitBlock()->refreshReadout();
+    EXPECT_EQ(panel->levelReadout()->levelText()->text(), "83 dB SPL");
+    EXPECT_NEAR(panel->levelReadout()->levelReadout().value, test::BandSplitRoom::roomDb + 100, 0.05);
+    EXPECT_EQ(panel->circuitBlock()->detectorText(), "detector 77 dB SPL");
+    EXPECT_EQ(panel->levelReadout()->overByText(), "over by +4.9 dB");
 }
 
 TEST_F(ControlPanelTest, TheMeterBlockReadsTheSnapshot) {
@@ -484,10 +558,12 @@ TEST_F(ControlPanelTest, TheLiveWidgetsOwnBackgroundIsThePanels) {
         panel->setPalette(palette);
         LevelSnapshot snapshot;
         snapshot.envelopeDb = -31.4;
+        snapshot.rawEnvelopeDb = -29.6;
         snapshot.peakHoldDb = -24;
         snapshot.gainReductionDb = 6.5;
         readout.showSnapshot(snapshot);
         snapshot.envelopeDb = -22.8;
+        snapshot.rawEnvelopeDb = -21.1;
         snapshot.gainReductionDb = 9;
         readout.showSnapshot(snapshot);  // sets off a glide and a roll
         ASSERT_TRUE(readout.meter()->isGliding());

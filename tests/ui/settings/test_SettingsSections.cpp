@@ -12,6 +12,7 @@
 #include "app/ui/settings/GeneralSection.h"
 #include "app/ui/settings/InputSection.h"
 #include "app/ui/settings/OverlaySection.h"
+#include "app/ui/settings/TimetableSection.h"
 #include "app/ui/settings/ToggleRow.h"
 #include "tests/ui/settings/SettingsViewFixture.h"
 
@@ -30,7 +31,7 @@ TEST_F(SettingsSectionsTest, TheSegmentedControlShowsOneSectionAtATime) {
     build();
     show();
     SegmentedPicker* picker = view->sectionPicker();
-    EXPECT_EQ(picker->segments(), (QStringList{"Input", "Overlay", "General"}));
+    EXPECT_EQ(picker->segments(), (QStringList{"Input", "Overlay", "Timetable", "General"}));
     EXPECT_EQ(view->section(), SettingsSection::input);
     struct Case {
         int index;
@@ -38,13 +39,14 @@ TEST_F(SettingsSectionsTest, TheSegmentedControlShowsOneSectionAtATime) {
         QWidget* shown;
     };
     for (const Case& c : {Case{1, SettingsSection::overlay, view->overlaySection()},
-                          Case{2, SettingsSection::general, view->generalSection()},
+                          Case{2, SettingsSection::timetable, view->timetableSection()},
+                          Case{3, SettingsSection::general, view->generalSection()},
                           Case{0, SettingsSection::input, view->inputSection()}}) {
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, picker->segmentRect(c.index).center().toPoint());
         EXPECT_EQ(view->section(), c.section);
         for (QWidget* section :
              {static_cast<QWidget*>(view->inputSection()), static_cast<QWidget*>(view->overlaySection()),
-              static_cast<QWidget*>(view->generalSection())})
+              static_cast<QWidget*>(view->timetableSection()), static_cast<QWidget*>(view->generalSection())})
             EXPECT_EQ(section->isVisible(), section == c.shown);
     }
 }

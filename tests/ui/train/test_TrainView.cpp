@@ -526,6 +526,28 @@ TEST_F(TrainView_, AuditionFollowsThePointerAndStopsWhenItLeaves) {
     EXPECT_EQ(output->targetAmplitude(), 0.0);
 }
 
+// On an interactive board: a finger on the spectrum plays the tone under it,
+// follows it as it slides, and lifting it stops the tone (no pointer leaves).
+TEST_F(TrainView_, AuditionFollowsAFingerAndStopsWhenItIsLifted) {
+    showView();
+    listenInQuietRoom();
+    settings->setAuditionEnabled(true);
+    view->liveMatch()->refresh();
+    AuditionOverlay* overlay = view->liveMatch()->overlay();
+    QWidget* window = overlay->window();
+    const auto at = [&](int x) { return overlay->mapTo(window, QPoint(x, overlay->height() / 2)); };
+    QPointingDevice* finger = QTest::createTouchDevice();
+
+    QTest::touchEvent(window, finger).press(0, at(overlay->width() / 4));
+    ASSERT_TRUE(output->isAuditioning());
+    const double first = output->targetFrequency();
+    QTest::touchEvent(window, finger).move(0, at(overlay->width() / 2));
+    EXPECT_GT(output->targetFrequency(), first);
+    QTest::touchEvent(window, finger).release(0, at(overlay->width() / 2));
+    EXPECT_FALSE(overlay->hoverHz().has_value());
+    EXPECT_FALSE(output->isAuditioning());
+}
+
 TEST(AuditionOverlay, MapsThePointerToFrequencyAndLevel) {
     EXPECT_DOUBLE_EQ(AuditionOverlay::frequencyAt(0, 600), 20);
     EXPECT_NEAR(AuditionOverlay::frequencyAt(300, 600), 632.456, 1e-3);
