@@ -47,7 +47,9 @@ void TimetableDriver::check() {
         if (ended) {
             // The lesson is over: a pause for it ends with it, and so does listening.
             pause_.endWithoutListening();
-            if (monitor_.status().isRunning() || monitor_.status().kind() == MonitorStatus::Kind::serverRestarting)
+            // Waiting for the server or for sound to come is listening still.
+            if (monitor_.status().isRunning() || monitor_.status().kind() == MonitorStatus::Kind::serverRestarting ||
+                monitor_.status().kind() == MonitorStatus::Kind::interrupted)
                 monitor_.stop();
             emit periodEnded(*ended);
         }

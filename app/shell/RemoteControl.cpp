@@ -68,6 +68,10 @@ QString RemoteControl::statusLine() const {
             case MonitorStatus::Kind::serverRestarting:
                 state = QStringLiteral("waiting for the sound server");
                 break;
+            case MonitorStatus::Kind::interrupted:
+                // Meant to listen, hearing nothing: which device went, or the server stalled.
+                state = QStringLiteral("not hearing anything: ") + QString::fromStdString(status.message());
+                break;
             default:
                 state = QStringLiteral("paused");
         }
