@@ -10,7 +10,7 @@ namespace hushnow {
 // last whole step.
 namespace HistorySchema {
 
-constexpr int currentVersion = 6;
+constexpr int currentVersion = 7;
 
 struct Step {
     int version;  // what the file is at after this step

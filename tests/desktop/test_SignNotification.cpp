@@ -71,7 +71,7 @@ protected:
         get << QString::fromLatin1(BusInterface::interfaceName) << name;
         // The program answers on this thread: let its event loop run meanwhile.
         QDBusPendingCall call = bus->asyncCall(get);
-        QTest::qWaitFor([&] { return call.isFinished(); }, waitMs);
+        if (!QTest::qWaitFor([&] { return call.isFinished(); }, waitMs)) return QVariant();
         const QDBusMessage reply = call.reply();
         return reply.arguments().isEmpty() ? QVariant() : reply.arguments().front().value<QDBusVariant>().variant();
     }

@@ -255,11 +255,12 @@ TEST(ProgramCommands, EachVerbActsOnTheRunningOneAndSaysWhatItDid) {
             << step.arguments.join(QLatin1Char(' ')).toStdString() << ": " << answer.toStdString();
         EXPECT_EQ(answer.count(QLatin1Char('\n')), 1) << answer.toStdString();
         // The ten minutes end at the wall clock's time ten minutes on (or a minute later at a turn of the minute).
-        if (step.arguments == QStringList{QStringLiteral("--pause"), QStringLiteral("10m")})
+        if (step.arguments == QStringList{QStringLiteral("--pause"), QStringLiteral("10m")}) {
             EXPECT_TRUE(answer.trimmed() == until ||
                         answer.trimmed() == QStringLiteral("Paused until ") +
                                                 QDateTime::currentDateTime().addSecs(600).toString("HH:mm"))
                 << answer.toStdString();
+        }
     }
 
     // Strangers on the socket, garbage and a silent caller, change nothing.
