@@ -291,7 +291,8 @@ std::optional<std::int64_t> LessonStore::beginLesson(const Lesson& lesson) {
         query.addBindValue(detectorText(lesson.detector));
         query.addBindValue(lesson.pausedSeconds);
         query.addBindValue(offsetValue(lesson.splOffsetDb));
-        query.addBindValue(lesson.name);
+        // A null text binds as NULL: outside a timetable the name is empty.
+        query.addBindValue(lesson.name.isNull() ? QStringLiteral("") : lesson.name);
         if (run(query)) id = query.lastInsertId().toLongLong();
     }
     recoverIfDamaged();
