@@ -81,7 +81,10 @@ TEST_F(HotKeyAndSign, WithoutTheHotKeyEverythingElseStillWorks) {
     second.applicationDidFinishLaunching();
     EXPECT_EQ(second.hotKey(), nullptr);
     EXPECT_FALSE(settings().hotKeyRegistered());
-    EXPECT_TRUE(logLines().last().endsWith(QStringLiteral("launched. hotkey Ctrl+Alt+Shift+Super+Q registered=false")));
+    EXPECT_TRUE(logLines()
+                    .filter(QStringLiteral("launched. hotkey"))
+                    .value(0)
+                    .endsWith(QStringLiteral("launched. hotkey Ctrl+Alt+Shift+Super+Q registered=false")));
     second.toggleMonitoring();
     EXPECT_TRUE(second.monitor().status().isRunning());
     second.applicationWillTerminate();

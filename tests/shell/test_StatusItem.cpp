@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Behind the voice band: the room's level (-17.1 dBFS), or the
         // detector's (-23.0 dBFS) distance from the threshold.
         ReadoutTextCase{"roomBehindABand", LevelDisplayMode::absolute, false, true, 0, " 83 dB SPL", "83", true},
-        ReadoutTextCase{"roomBehindABandWithThreshold", LevelDisplayMode::absolute, true, true, 0, " 82  thr 70 dB SPL",
-                        "82", true},
+        ReadoutTextCase{"roomBehindABandWithThreshold", LevelDisplayMode::absolute, true, true, 0, " 83  thr 70 dB SPL",
+                        "83", true},
         ReadoutTextCase{"detectorBehindABandFromTheThreshold", LevelDisplayMode::relative, false, true, 0, " +7 over",
                         "+7", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -147,7 +147,8 @@ void TimetableSection::removePicked() {
     const QList<QTreeWidgetItem*> picked = list_->selectedItems();
     if (picked.isEmpty()) return;
     std::vector<Period> kept;
-    for (const Period& p : Timetable::fromText(settings_.timetable()).periods())
+    const Timetable timetable = Timetable::fromText(settings_.timetable());
+    for (const Period& p : timetable.periods())
         if (Timetable::line(p) != picked.front()->data(0, Qt::UserRole).toString()) kept.push_back(p);
     settings_.setTimetable(Timetable(std::move(kept)).text());
 }

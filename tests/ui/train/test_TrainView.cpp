@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 namespace hushnow {
@@ -536,7 +538,8 @@ TEST_F(TrainView_, AuditionFollowsAFingerAndStopsWhenItIsLifted) {
     AuditionOverlay* overlay = view->liveMatch()->overlay();
     QWidget* window = overlay->window();
     const auto at = [&](int x) { return overlay->mapTo(window, QPoint(x, overlay->height() / 2)); };
-    QPointingDevice* finger = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* finger = device.get();
 
     QTest::touchEvent(window, finger).press(0, at(overlay->width() / 4));
     ASSERT_TRUE(output->isAuditioning());
