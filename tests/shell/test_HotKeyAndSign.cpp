@@ -83,7 +83,7 @@ TEST_F(HotKeyAndSign, WithoutTheHotKeyEverythingElseStillWorks) {
     EXPECT_FALSE(settings().hotKeyRegistered());
     EXPECT_TRUE(logLines()
                     .filter(QStringLiteral("launched. hotkey"))
-                    .value(0)
+                    .last()
                     .endsWith(QStringLiteral("launched. hotkey Ctrl+Alt+Shift+Super+Q registered=false")));
     second.toggleMonitoring();
     EXPECT_TRUE(second.monitor().status().isRunning());
